@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/ConverterSettings.h"
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+namespace clipvane {
+
+// Where the component writes its liveness text on every tick (the window's progress bar).
+class ProgressTextSink {
+public:
+    virtual ~ProgressTextSink() = default;
+    virtual void setProgressText(const QString& text) = 0;
+};
+
+// How the last run that reached the transcoder ended.
+struct ConversionOutcome {
+    enum class Kind { None, Finished, Failed, Cancelled };
+    Kind kind = Kind::None;
+    int exitCode = 0;
+    QString errorTail; // last lines of the transcoder's error output, bounded
+};
+
+// The transcoding component: write-only settings, ConvertMedia, CancelConvert and the
+// events Converting, Complete and ErrorEvent. It borrows the window's timer and writes the
+// progress text through a sink; it holds no widget.
+class Avc : public QObject {
+    Q_OBJECT
+public:
+    Avc(QTimer* timer, ProgressTextSink* progress, QObject* parent = nullptr);
+    ~Avc() override;
+
+    void RateControlBuffer(const QString& StrValue);
+    void VideoBitrateTolerance(const QString& StrValue);
+    void TargetFormat(const QString& StrValue);
+    void GroupOfPictureSize(const QString& StrValue);
+    void VideoQuantiserScale(const QString& StrValue);
+    void MaxVideoBitrate(const QString& StrValue);
+    void SourceFile(const QString& StrValue);
+    void DestFile(const QString& StrValue);
+    void DeInterlace(bool StrValue);
+    void SameQuality(bool StrValue);
+    void VideoSize(const QString& StrValue);
+    void VideoBitrate(const QString& StrValue);
+    void VideoFrameRate(const QString& StrValue);
+    void VideoCodec(const QString& StrValue);
+    void VideoFourCCTag(const QString& StrValue);
+    void VideoAspectRatio(const QString& StrValue);
+    void ForceFormat(const QString& StrValue);
+    void AudioBitrate(const QString& StrValue);
+    void AudioCodec(const QString& StrValue);
+    void AudioFourCCTag(const QString& StrValue);
+    void AudioSamples(const QString& StrValue);
+    void AudioChannels(const QString& StrValue);
+
+    // Checks, builds the command line, runs the transcoder and returns after Complete or
+    // ErrorEvent; the event loop keeps running meanwhile.
+    void ConvertMedia(bool OverWrite);
+
+    // Ends the transcoder process this component started, if any. Raises no event.
+    void CancelConvert();
+
+    ConversionOutcome lastOutcome() const;
+    QString lastCommandLine() const;
+
+signals:
+    void Converting();
+    void Complete();
+    void ErrorEvent(const QString& ErrorMessage);
+
+private:
+    struct Private;
+    Private* d;
+};
+
+} // namespace clipvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace clipvane {
+
+// The 22 settings of one conversion, in the order their switches are written.
+struct ConverterSettings {
+    QString SourceFile;
+    QString DestFile;
+    QString VideoBitrate;
+    QString VideoFrameRate;
+    QString VideoSize;
+    QString VideoCodec;
+    QString VideoFourCCTag;
+    QString VideoAspectRatio;
+    QString VideoBitrateTolerance;
+    QString ForceFormat;
+    QString TargetFormat;
+    QString RateControlBuffer;
+    QString GroupOfPictureSize;
+    QString VideoQuantiserScale;
+    QString MaxVideoBitrate;
+    bool DeInterlace = false;
+    bool SameQuality = false;
+    QString AudioCodec;
+    QString AudioFourCCTag;
+    QString AudioBitrate;
+    QString AudioSamples;
+    QString AudioChannels;
+
+    bool operator==(const ConverterSettings&) const = default;
+};
+
+// The command line text, character for character as the component documents it.
+QString BuildCommandLine(const ConverterSettings& settings, bool overWrite,
+                         const QString& shortTranscoderPath);
+
+// The same request as an argument vector spelled for the FFmpeg we carry (without the
+// program itself). Source and destination are one argument each.
+QStringList BuildTranscoderArguments(const ConverterSettings& settings, bool overWrite);
+
+} // namespace clipvane
