@@ -1,0 +1,128 @@
+#include "batch/FileAttributes.h"
+
+#include "app/Failure.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace clipvane {
+
+namespace {
+
+// The last non-empty component of a path ("b" for "/a/b/").
+QStringView LastComponent(QStringView path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+// Read-only when the permission bits that apply to this user give no write access, or when
+// the system refuses writing (read-only mount, missing rights). The bits are consulted even
+// for the administrator, who may write anything: a file marked read-only stays read-only,
+// as the attribute of the same name would.
+bool IsReadOnly(const QByteArray& encoded, const struct stat& info) {
+    mode_t writeBit = S_IWOTH;
+    if (info.st_uid == geteuid())
+        writeBit = S_IWUSR;
+    else if (info.st_gid == getegid())
+        writeBit = S_IWGRP;
+    if ((info.st_mode & writeBit) == 0)
+        return true;
+    return access(encoded.constData(), W_OK) != 0;
+}
+
+std::optional<int> WordOf(const QString& path, int* error) {
+    *error = 0;
+    if (path.isEmpty()) {
+        *error = ENOENT;
+        return std::nullopt;
+    }
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat own;
+    if (lstat(encoded.constData(), &own) != 0) {
+        *error = errno;
+        return std::nullopt;
+    }
+    int word = 0;
+    struct stat target = own;
+    if (S_ISLNK(own.st_mode)) {
+        word |= Attribute::ReparsePoint;
+        // A dangling link keeps only the bits of the link itself.
+        if (stat(encoded.constData(), &target) != 0)
+            target = own;
+    }
+    if (S_ISDIR(target.st_mode))
+        word |= Attribute::Folder;
+    else if (S_ISREG(target.st_mode))
+        word |= Attribute::Archive;
+    if (LastComponent(path).startsWith(QLatin1Char('.')))
+        word |= Attribute::Hidden;
+    if (!S_ISLNK(target.st_mode) && IsReadOnly(encoded, target))
+        word |= Attribute::ReadOnly;
+    return word;
+}
+
+} // namespace
+
+int AttributeWord(const QString& path) {
+    int error = 0;
+    const std::optional<int> word = WordOf(path, &error);
+    if (!word) {
+        if (error == ENOENT || error == ENOTDIR)
+            throw Failure(QStringLiteral("File not found"));
+        if (error == EACCES || error == EPERM)
+            throw Failure(QStringLiteral("Permission denied"));
+        if (error == ENAMETOOLONG)
+            throw Failure(QStringLiteral("Bad file name or number"));
+        throw Failure(QStringLiteral("Cannot read the attributes of %1: %2")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    return *word;
+}
+
+std::optional<int> TryAttributeWord(const QString& path) {
+    int error = 0;
+    return WordOf(path, &error);
+}
+
+bool IsOpenableFile(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    const QByteArray encoded = QFile::encodeName(path);
+    // The type is checked before opening: opening a device can disturb it and opening a
+    // FIFO can wait for a writer.
+    struct stat info;
+    if (stat(encoded.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const int fd = open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+bool HasBadNameChar(const QString& name) {
+    for (const char32_t code : name.toUcs4()) {
+        if (code < 32 || (code >= 127 && code <= 159) || code == U'?')
+            return true;
+    }
+    return false;
+}
+
+bool IsRootFolder(const QString& path) {
+    if (path.isEmpty())
+        return false;
+    for (const QChar c : path) {
+        if (c != QLatin1Char('/'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace clipvane
