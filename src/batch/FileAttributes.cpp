@@ -95,16 +95,13 @@ bool IsOpenableFile(const QString& path) {
     if (path.isEmpty())
         return false;
     const QByteArray encoded = QFile::encodeName(path);
-    // The type is checked before opening: opening a device can disturb it and opening a
-    // FIFO can wait for a writer.
+    // The type is checked first: opening a device can disturb it and opening a FIFO can
+    // wait for a writer. Asking for read access with the effective ids answers what
+    // opening for reading would, without opening anything.
     struct stat info;
     if (stat(encoded.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    const int fd = open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
+    return faccessat(AT_FDCWD, encoded.constData(), R_OK, AT_EACCESS) == 0;
 }
 
 bool HasBadNameChar(const QString& name) {

@@ -25,9 +25,10 @@ int AttributeWord(const QString& path);
 // The same without throwing: nothing when the metadata cannot be read.
 std::optional<int> TryAttributeWord(const QString& path);
 
-// True when path names an existing file that is not a folder and that the program can open
-// for reading. Only regular files count (links followed): opening a FIFO or a device could
-// block the window or disturb the device. Every failure gives false.
+// True when path names an existing file that is not a folder and that the program may open
+// for reading. Only regular files count (links followed): a FIFO or a device is no video
+// file to convert, and opening one could block the window or disturb the device. Every
+// failure gives false.
 bool IsOpenableFile(const QString& path);
 
 // True when name holds a code point below 32, from 127 to 159, or "?".

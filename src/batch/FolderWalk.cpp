@@ -3,7 +3,9 @@
 #include "app/PathHelpers.h"
 #include "batch/FileAttributes.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -67,20 +69,17 @@ private:
     QRegularExpression m_regex;
 };
 
-// The entry `name` of the open folder `dir` is a regular file (links followed) that can be
-// opened for reading. The listing's type saves a status call for plain files; anything
-// else is looked at before it is opened, so that no device or FIFO is ever opened.
+// The entry `name` of the open folder `dir` is a regular file (links followed) that the
+// program may open for reading. The listing's type saves a status call for plain files.
+// Asking for read access answers what opening would, without the cost of an open and a
+// close per file, and never opens a device or a FIFO.
 bool IsOpenableAt(int dir, const char* name, unsigned char type) {
     if (type != DT_REG) {
         struct stat info;
         if (fstatat(dir, name, &info, 0) != 0 || !S_ISREG(info.st_mode))
             return false;
     }
-    const int fd = openat(dir, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
+    return faccessat(dir, name, R_OK, AT_EACCESS) == 0;
 }
 
 QStringList ListMatchingFiles(QString folder, const NamePattern& pattern) {
@@ -102,34 +101,82 @@ QStringList ListMatchingFiles(QString folder, const NamePattern& pattern) {
     return names;
 }
 
-enum class ListingResult { Listed, Dropped, Ended };
+enum class ListingResult { Listed, Dropped, Ended, Repeated };
 
 struct SubFolder {
     QByteArray name;
     FolderKey key;
 };
 
-// Reads the sub-folders of folder (links to folders included) in listing order.
-ListingResult ReadSubFolders(const QString& folder, std::vector<SubFolder>& subFolders) {
-    const DirHandle dir(opendir(QFile::encodeName(folder).constData()));
-    if (!dir) {
+// The matching openable files of each folder, gathered while the walk reads the folder for
+// its sub-folders, so that adding a tree reads every folder once.
+struct FileCollector {
+    explicit FileCollector(const QString& pattern)
+        : pattern(pattern) {}
+
+    NamePattern pattern;
+    QHash<QString, QStringList> namesByFolder;
+};
+
+// Reads the sub-folders of folder (links to folders included) in listing order and, with a
+// collector, its matching files. A starting folder already read is not read again.
+ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
+                         std::vector<SubFolder>& subFolders, FileCollector* collector,
+                         const WalkHooks& hooks) {
+    const int fd =
+        open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         const int error = errno;
         const bool gone = error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR;
         return gone ? ListingResult::Dropped : ListingResult::Ended;
     }
-    const int fd = dirfd(dir.get());
+    if (startsRead) {
+        struct stat own;
+        if (fstat(fd, &own) == 0) {
+            if (startsRead->contains(KeyOf(own))) {
+                close(fd);
+                return ListingResult::Repeated;
+            }
+            startsRead->insert(KeyOf(own));
+        }
+    }
+    const DirHandle dir(fdopendir(fd));
+    if (!dir) {
+        close(fd);
+        return ListingResult::Ended;
+    }
+    QStringList files;
+    int sinceYield = 0;
     errno = 0;
     while (const dirent* entry = readdir(dir.get())) {
-        const unsigned char type = entry->d_type;
+        unsigned char type = entry->d_type;
         if (type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN) {
             struct stat info;
-            if (fstatat(fd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode))
+            if (fstatat(fd, entry->d_name, &info, 0) != 0)
+                type = DT_UNKNOWN; // dangling link or vanished entry: neither folder nor file
+            else if (S_ISDIR(info.st_mode))
                 subFolders.push_back({QByteArray(entry->d_name), KeyOf(info)});
+            else
+                type = S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (collector && type == DT_REG) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (collector->pattern.matches(name) && IsOpenableAt(fd, entry->d_name, DT_REG))
+                files.append(name);
+            if (++sinceYield == kFilesPerYield) {
+                sinceYield = 0;
+                YieldOnce(hooks);
+            }
         }
         errno = 0;
     }
-    // A read error part-way keeps what was read: it only ends this folder's listing.
-    return errno == 0 ? ListingResult::Listed : ListingResult::Ended;
+    // A read error part-way keeps the sub-folders read so far: it only ends this folder's
+    // listing. Its files are then listed again afterwards, as for any folder not read here.
+    if (errno != 0)
+        return ListingResult::Ended;
+    if (collector)
+        collector->namesByFolder.insert(folder, files);
+    return ListingResult::Listed;
 }
 
 bool IsExcludedFolderWord(int word) {
@@ -137,13 +184,21 @@ bool IsExcludedFolderWord(int word) {
     return word == kHiddenSystemFolder || word == (kHiddenSystemFolder | Attribute::ReparsePoint);
 }
 
-} // namespace
-
-QString FolderWalkLocation() {
-    return QStringLiteral("in Harnwick2021/08/31.AddFolder.GetSubDirectories2016 ");
+// A folder the walk leaves out: not a root and of attribute word 22 or 1046. Both words
+// hold the hidden bit, so only a folder whose name begins with "." can be one; the others
+// are answered without reading their metadata.
+bool IsExcludedFolder(const QString& folder) {
+    if (IsRootFolder(folder))
+        return false;
+    QStringView name(folder);
+    if (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.startsWith(QLatin1Char('.')) && IsExcludedFolderWord(AttributeWord(folder));
 }
 
-void GetSubDirectories2016(QStringList& list, bool recurse, const WalkHooks& hooks) {
+void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
+                 FileCollector* collector) {
     ErrorTrap trap(FolderWalkLocation(), hooks.reporter);
 
     // Device and inode of every folder reached, so that a link back up the tree or a
@@ -154,7 +209,7 @@ void GetSubDirectories2016(QStringList& list, bool recurse, const WalkHooks& hoo
         if (stat(QFile::encodeName(entry).constData(), &info) == 0 && S_ISDIR(info.st_mode))
             reached.insert(KeyOf(info));
     }
-    QSet<FolderKey> startsListed;
+    QSet<FolderKey> startsRead;
 
     // Level by level instead of one call per level, so a deep tree cannot exhaust the stack;
     // the resulting order is the same.
@@ -171,21 +226,11 @@ void GetSubDirectories2016(QStringList& list, bool recurse, const WalkHooks& hoo
             if (QFile::encodeName(d).size() >= PATH_MAX)
                 continue;
             YieldOnce(hooks);
-            if (trap.test(116, [&] {
-                    return !IsRootFolder(d) && IsExcludedFolderWord(AttributeWord(d));
-                }))
+            if (trap.test(116, [&] { return IsExcludedFolder(d); }))
                 continue;
-            if (top) {
-                struct stat info;
-                if (stat(QFile::encodeName(d).constData(), &info) == 0) {
-                    if (startsListed.contains(KeyOf(info)))
-                        continue; // the same starting folder twice: its tree is collected
-                    startsListed.insert(KeyOf(info));
-                }
-            }
-
             subFolders.clear();
-            const ListingResult result = ReadSubFolders(d, subFolders);
+            const ListingResult result =
+                ReadFolder(d, top ? &startsRead : nullptr, subFolders, collector, hooks);
             if (result == ListingResult::Dropped) {
                 dropped.append(d);
                 continue;
@@ -225,10 +270,33 @@ void GetSubDirectories2016(QStringList& list, bool recurse, const WalkHooks& hoo
         if (!IsFolder(e))
             continue;
         YieldOnce(hooks);
-        if (trap.test(158,
-                      [&] { return IsRootFolder(e) || !IsExcludedFolderWord(AttributeWord(e)); }))
+        if (trap.test(158, [&] { return !IsExcludedFolder(e); }))
             list.append(e);
     }
+}
+
+} // namespace
+
+std::function<void()> ThrottledYield(std::function<void()> yield,
+                                     std::chrono::milliseconds interval) {
+    if (!yield)
+        return {};
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    return [yield = std::move(yield), interval, sinceLast]() mutable {
+        if (sinceLast.elapsed() >= interval.count()) {
+            yield();
+            sinceLast.restart();
+        }
+    };
+}
+
+QString FolderWalkLocation() {
+    return QStringLiteral("in Harnwick2021/08/31.AddFolder.GetSubDirectories2016 ");
+}
+
+void GetSubDirectories2016(QStringList& list, bool recurse, const WalkHooks& hooks) {
+    WalkFolders(list, recurse, hooks, nullptr);
 }
 
 QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
@@ -253,13 +321,20 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
     if (folder.isEmpty())
         return rows;
     QStringList folders{folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')};
-    GetSubDirectories2016(folders, true, hooks);
+    FileCollector collector(pattern);
+    WalkFolders(folders, true, hooks, &collector);
 
-    const NamePattern matcher(pattern);
     for (const QString& entry : std::as_const(folders)) {
         YieldOnce(hooks);
         const QString d = entry.chopped(1);
-        const QStringList names = ListMatchingFiles(d, matcher);
+        // A folder the walk did not read (a starting folder it does not descend into, or one
+        // whose reading broke off) is listed now.
+        const auto found = collector.namesByFolder.constFind(entry);
+        const QStringList names = found != collector.namesByFolder.cend()
+                                      ? *found
+                                      : ListMatchingFiles(d, collector.pattern);
+        // Near the path limit a file's path may be too long to be opened by it later.
+        const bool nearLimit = QFile::encodeName(d).size() + 1 + NAME_MAX >= PATH_MAX;
         int sinceYield = 0;
         for (const QString& name : names) {
             if (++sinceYield == kFilesPerYield) {
@@ -269,8 +344,10 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
             if (name.startsWith(QLatin1Char('~')))
                 continue;
             const QString path = d + QLatin1Char('/') + name;
-            // The listing has just opened the file; only a hidden name can make the
-            // attribute word 34, so only those are looked at again.
+            if (nearLimit && QFile::encodeName(path).size() >= PATH_MAX)
+                continue;
+            // The listing has just checked that the file can be opened; only a hidden name
+            // can give the attribute word 34, so only those are looked at again.
             if (name.startsWith(QLatin1Char('.'))) {
                 const std::optional<int> word = TryAttributeWord(path);
                 if (!word || *word == (Attribute::Hidden | Attribute::Archive))

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 
 namespace clipvane {
@@ -16,6 +17,13 @@ struct WalkHooks {
     std::function<void()> yield;
     ErrorTrap::Reporter reporter;
 };
+
+// Wraps yield so that it runs only when at least interval has passed since it last ran. A
+// walk offers to yield at every folder and sub-folder; letting the event loop run at each of
+// tens of thousands of them costs more than the walk itself, while a few milliseconds
+// between runs already keep the window answering.
+std::function<void()> ThrottledYield(std::function<void()> yield,
+                                     std::chrono::milliseconds interval);
 
 // Location text of the walk's error reports.
 QString FolderWalkLocation();
