@@ -27,7 +27,7 @@ namespace {
 constexpr int kTopFolders = 100;
 constexpr int kSubFoldersEach = 99; // 100 + 100 * 99 = 10,000 folders
 constexpr int kFilesPerFolder = 10; // 100,000 files
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 bool MakeFiles(const QByteArray& folder) {
     for (int i = 0; i < kFilesPerFolder; ++i) {
@@ -134,11 +134,18 @@ int main(int argc, char** argv) {
     // Warm the cache with one run of each, then alternate.
     FindMs(root);
     WalkMs(root);
+    // Each round times the two back to back and keeps their ratio, so that the load of
+    // other programs on the machine, which drifts, weighs on both sides of each ratio.
     std::vector<double> find;
     std::vector<double> walk;
+    std::vector<double> ratio;
     for (int round = 0; round < kRounds; ++round) {
-        find.push_back(FindMs(root));
-        walk.push_back(WalkMs(root));
+        const bool findFirst = round % 2 == 0;
+        const double first = findFirst ? FindMs(root) : WalkMs(root);
+        const double second = findFirst ? WalkMs(root) : FindMs(root);
+        find.push_back(findFirst ? first : second);
+        walk.push_back(findFirst ? second : first);
+        ratio.push_back(walk.back() / find.back());
     }
 
     QProcess child;
@@ -154,7 +161,7 @@ int main(int argc, char** argv) {
 
     std::printf("walk-ms: %.1f\n", Median(walk));
     std::printf("find-ms: %.1f\n", Median(find));
-    std::printf("walk-vs-find-ratio: %.2f\n", Median(walk) / Median(find));
+    std::printf("walk-vs-find-ratio: %.2f\n", Median(ratio));
     std::printf("walk-peak-mb: %.1f\n", figures[2].toDouble() / 1024.0);
     std::printf("walk-longest-stall-ms: %.1f\n", figures[1].toDouble());
     return 0;

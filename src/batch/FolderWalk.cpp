@@ -3,12 +3,15 @@
 #include "app/PathHelpers.h"
 #include "batch/FileAttributes.h"
 
+#include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -62,7 +65,7 @@ public:
         }
     }
 
-    bool matches(const QString& name) const { return m_all || m_regex.match(name).hasMatch(); }
+    bool matches(QStringView name) const { return m_all || m_regex.match(name).hasMatch(); }
 
 private:
     bool m_all;
@@ -95,6 +98,9 @@ QStringList ListMatchingFiles(QString folder, const NamePattern& pattern) {
         if (entry->d_type == DT_DIR || IsDotOrDotDot(entry->d_name))
             continue;
         const QString name = QFile::decodeName(entry->d_name);
+        // A name that is not valid UTF-8 has no path that would reach the file again.
+        if (QFile::encodeName(name) != entry->d_name)
+            continue;
         if (pattern.matches(name) && IsOpenableAt(fd, entry->d_name, entry->d_type))
             names.append(name);
     }
@@ -115,7 +121,7 @@ struct FileCollector {
         : pattern(pattern) {}
 
     NamePattern pattern;
-    QHash<QString, QStringList> namesByFolder;
+    QHash<QString, QStringList> pathsByFolder; // folder entry to its files' paths
 };
 
 // Reads the sub-folders of folder (links to folders included) in listing order and, with a
@@ -123,32 +129,27 @@ struct FileCollector {
 ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
                          std::vector<SubFolder>& subFolders, FileCollector* collector,
                          const WalkHooks& hooks) {
-    const int fd =
-        open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    const DirHandle dir(opendir(QFile::encodeName(folder).constData()));
+    if (!dir) {
         const int error = errno;
         const bool gone = error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR;
         return gone ? ListingResult::Dropped : ListingResult::Ended;
     }
+    const int fd = dirfd(dir.get());
     if (startsRead) {
         struct stat own;
         if (fstat(fd, &own) == 0) {
-            if (startsRead->contains(KeyOf(own))) {
-                close(fd);
+            if (startsRead->contains(KeyOf(own)))
                 return ListingResult::Repeated;
-            }
             startsRead->insert(KeyOf(own));
         }
     }
-    const DirHandle dir(fdopendir(fd));
-    if (!dir) {
-        close(fd);
-        return ListingResult::Ended;
-    }
-    QStringList files;
+    QStringList paths;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     int sinceYield = 0;
-    errno = 0;
-    while (const dirent* entry = readdir(dir.get())) {
+    // errno is cleared before every read so that a null entry tells an error from the end.
+    const dirent* entry = nullptr;
+    for (errno = 0; (entry = readdir(dir.get())) != nullptr; errno = 0) {
         unsigned char type = entry->d_type;
         if (type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN) {
             struct stat info;
@@ -160,22 +161,33 @@ ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
                 type = S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
         }
         if (collector && type == DT_REG) {
-            const QString name = QFile::decodeName(entry->d_name);
-            if (collector->pattern.matches(name) && IsOpenableAt(fd, entry->d_name, DT_REG))
-                files.append(name);
+            // The entry ends with its separator, so the path is the entry and the name,
+            // decoded straight into place: one allocation per file.
+            const QByteArrayView name(entry->d_name);
+            QString path(folder.size() + name.size(), Qt::Uninitialized);
+            std::copy(folder.cbegin(), folder.cend(), path.begin());
+            const QChar* end = utf8.appendToBuffer(path.data() + folder.size(), name);
+            path.truncate(end - path.constData());
+            // A name that is not valid UTF-8 has no path that would reach the file again.
+            if (utf8.hasError()) {
+                utf8.resetState();
+                continue;
+            }
+            if (collector->pattern.matches(QStringView(path).mid(folder.size())) &&
+                IsOpenableAt(fd, entry->d_name, DT_REG))
+                paths.append(path);
             if (++sinceYield == kFilesPerYield) {
                 sinceYield = 0;
                 YieldOnce(hooks);
             }
         }
-        errno = 0;
     }
     // A read error part-way keeps the sub-folders read so far: it only ends this folder's
     // listing. Its files are then listed again afterwards, as for any folder not read here.
     if (errno != 0)
         return ListingResult::Ended;
     if (collector)
-        collector->namesByFolder.insert(folder, files);
+        collector->pathsByFolder.insert(folder, paths);
     return ListingResult::Listed;
 }
 
@@ -210,6 +222,7 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
             reached.insert(KeyOf(info));
     }
     QSet<FolderKey> startsRead;
+    QSet<QString> read; // folders read whole during this walk, known to be folders
 
     // Level by level instead of one call per level, so a deep tree cannot exhaust the stack;
     // the resulting order is the same.
@@ -221,7 +234,9 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
         QStringList next;
         QStringList dropped;
         for (const QString& d : std::as_const(level)) {
-            if (!IsFolder(d))
+            // Entries below the start were found as folders a moment ago by the listing;
+            // should one have vanished since, reading it fails and drops it.
+            if (top && !IsFolder(d))
                 continue;
             if (QFile::encodeName(d).size() >= PATH_MAX)
                 continue;
@@ -235,6 +250,8 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
                 dropped.append(d);
                 continue;
             }
+            if (result == ListingResult::Listed)
+                read.insert(d);
             for (const SubFolder& sub : subFolders) {
                 YieldOnce(hooks);
                 const QString n = QFile::decodeName(sub.name);
@@ -242,6 +259,8 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
                     continue;
                 if (HasBadNameChar(n) || n.contains(QLatin1Char('?')))
                     continue;
+                if (QFile::encodeName(n) != sub.name)
+                    continue; // not valid UTF-8: no path would reach it again
                 if (n == QLatin1String(".") || n == QLatin1String(".."))
                     continue;
                 if (reached.contains(sub.key))
@@ -267,7 +286,7 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
     }
 
     for (const QString& e : std::as_const(deeper)) {
-        if (!IsFolder(e))
+        if (!read.contains(e) && !IsFolder(e))
             continue;
         YieldOnce(hooks);
         if (trap.test(158, [&] { return !IsExcludedFolder(e); }))
@@ -329,21 +348,27 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
         const QString d = entry.chopped(1);
         // A folder the walk did not read (a starting folder it does not descend into, or one
         // whose reading broke off) is listed now.
-        const auto found = collector.namesByFolder.constFind(entry);
-        const QStringList names = found != collector.namesByFolder.cend()
-                                      ? *found
-                                      : ListMatchingFiles(d, collector.pattern);
+        const auto found = collector.pathsByFolder.constFind(entry);
+        QStringList paths;
+        if (found != collector.pathsByFolder.cend()) {
+            paths = *found;
+        } else {
+            for (const QString& name : ListMatchingFiles(d, collector.pattern))
+                paths.append(entry + name);
+        }
         // Near the path limit a file's path may be too long to be opened by it later.
         const bool nearLimit = QFile::encodeName(d).size() + 1 + NAME_MAX >= PATH_MAX;
+        // A name holds no separator, so only the folder part can need normalising.
+        const bool normal = !d.contains(QLatin1String("//")) && !d.endsWith(QLatin1Char('/'));
         int sinceYield = 0;
-        for (const QString& name : names) {
+        for (const QString& path : std::as_const(paths)) {
             if (++sinceYield == kFilesPerYield) {
                 sinceYield = 0;
                 YieldOnce(hooks);
             }
+            const QStringView name = QStringView(path).mid(entry.size());
             if (name.startsWith(QLatin1Char('~')))
                 continue;
-            const QString path = d + QLatin1Char('/') + name;
             if (nearLimit && QFile::encodeName(path).size() >= PATH_MAX)
                 continue;
             // The listing has just checked that the file can be opened; only a hidden name
@@ -353,7 +378,7 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
                 if (!word || *word == (Attribute::Hidden | Attribute::Archive))
                     continue;
             }
-            rows.append(NormalizePath(path));
+            rows.append(normal ? path : NormalizePath(path));
         }
     }
     return rows;

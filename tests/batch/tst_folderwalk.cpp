@@ -129,6 +129,8 @@ private slots:
     void badFolderNames_data();
     void badFolderNames();
     void symbolicLinks();
+    void undecodableNames();
+    void severalStartingFolders();
     void unlistableFolder_data();
     void unlistableFolder();
     void vanishingFolder_data();
@@ -321,6 +323,37 @@ void TestFolderWalk::symbolicLinks() {
     const QStringList rows = FolderTreeRows(tree.root(), QStringLiteral("*.avi"));
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.filter(QStringLiteral("/o.avi")).size(), 1);
+}
+
+// Names that are not valid UTF-8 have no path that would reach them again: skipped.
+void TestFolderWalk::undecodableNames() {
+    Tree tree;
+    tree.file(QStringLiteral("good.avi"));
+    const QByteArray root = QFile::encodeName(tree.root());
+    const int file = open((root + "/bad\xff.avi").constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(file >= 0);
+    close(file);
+    QCOMPARE(mkdir((root + "/dir\xfe").constData(), 0755), 0);
+    const int inner = open((root + "/dir\xfe/inner.avi").constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(inner >= 0);
+    close(inner);
+
+    QCOMPARE(ListFolderFiles(tree.root(), QStringLiteral("*.*")), QStringList{"good.avi"});
+    QCOMPARE(FolderTreeRows(tree.root(), QStringLiteral("*.*")),
+             QStringList{tree.path(QStringLiteral("good.avi"))});
+}
+
+// Starting entries stay first and in their order, a repeated one included; the folders
+// below them follow once each.
+void TestFolderWalk::severalStartingFolders() {
+    Tree tree;
+    tree.file(QStringLiteral("A/A1/x.avi"));
+    tree.file(QStringLiteral("B/B1/y.avi"));
+    const QString a = tree.path(QStringLiteral("A/"));
+    const QString b = tree.path(QStringLiteral("B/"));
+    QStringList list{a, b, a};
+    GetSubDirectories2016(list, true);
+    QCOMPARE(list, (QStringList{a, b, a, a + QStringLiteral("A1/"), b + QStringLiteral("B1/")}));
 }
 
 void TestFolderWalk::unlistableFolder_data() {
