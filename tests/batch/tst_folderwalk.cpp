@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -137,6 +138,7 @@ private slots:
     void vanishingFolder();
     void deepTree_data();
     void deepTree();
+    void throttledYield();
 };
 
 void TestFolderWalk::walkOrder() {
@@ -488,6 +490,21 @@ void TestFolderWalk::deepTree() {
     for (const QString& row : rows)
         QVERIFY(QFile::encodeName(row).size() < PATH_MAX);
     QVERIFY(rows.size() >= reachable - 1);
+}
+
+// The window's events run at most once per interval, however often the walk offers.
+void TestFolderWalk::throttledYield() {
+    int runs = 0;
+    const std::function<void()> yield =
+        ThrottledYield([&] { ++runs; }, std::chrono::milliseconds(50));
+    for (int i = 0; i < 1000; ++i)
+        yield();
+    QCOMPARE(runs, 0);
+    QThread::msleep(60);
+    for (int i = 0; i < 1000; ++i)
+        yield();
+    QCOMPARE(runs, 1);
+    QVERIFY(!ThrottledYield({}, std::chrono::milliseconds(50)));
 }
 
 QTEST_GUILESS_MAIN(TestFolderWalk)
