@@ -384,4 +384,18 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
     return rows;
 }
 
+QStringList DroppedItemRows(const QStringList& paths, const WalkHooks& hooks) {
+    QStringList rows;
+    for (const QString& item : paths) {
+        const std::optional<int> word = TryAttributeWord(item);
+        if (!word)
+            continue;
+        if (*word & Attribute::Folder)
+            rows += FolderTreeRows(item, QStringLiteral("*.*"), hooks);
+        else
+            rows.append(item);
+    }
+    return rows;
+}
+
 } // namespace clipvane

@@ -54,4 +54,10 @@ bool IsAcceptedFolderFile(const QString& folder, const QString& name);
 QStringList FolderTreeRows(const QString& folder, const QString& pattern,
                            const WalkHooks& hooks = {});
 
+// The rows a drop of local files and folders appends, in the order of the drop: a folder
+// (or a link to one) adds the files of its whole tree as FolderTreeRows with "*.*" does, a
+// file its path unchanged with no further test, and an item whose metadata cannot be read
+// (vanished since the drag began) nothing.
+QStringList DroppedItemRows(const QStringList& paths, const WalkHooks& hooks = {});
+
 } // namespace clipvane

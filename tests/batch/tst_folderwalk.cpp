@@ -139,6 +139,8 @@ private slots:
     void deepTree_data();
     void deepTree();
     void throttledYield();
+    void drop_data();
+    void drop();
 };
 
 void TestFolderWalk::walkOrder() {
@@ -505,6 +507,47 @@ void TestFolderWalk::throttledYield() {
         yield();
     QCOMPARE(runs, 1);
     QVERIFY(!ThrottledYield({}, std::chrono::milliseconds(50)));
+}
+
+void TestFolderWalk::drop_data() {
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList one{"one/a.avi", "one/sub/b.mp4"};
+    const QStringList two{"two/c.avi"};
+    QTest::newRow("folder then file")
+        << QStringList{"one", "loose.avi"} << one + QStringList{"loose.avi"};
+    QTest::newRow("file then folder")
+        << QStringList{"loose.avi", "one"} << QStringList{"loose.avi"} + one;
+    QTest::newRow("two folders, each tree once in order") << QStringList{"two", "one"} << two + one;
+    QTest::newRow("the same folder twice adds it twice") << QStringList{"two", "two"} << two + two;
+    QTest::newRow("tilde file dropped is added")
+        << QStringList{"~draft.avi"} << QStringList{"~draft.avi"};
+    QTest::newRow("document added unchanged")
+        << QStringList{"notes.txt"} << QStringList{"notes.txt"};
+    QTest::newRow("link to a folder adds its tree")
+        << QStringList{"link-two"} << QStringList{"link-two/c.avi"};
+    QTest::newRow("vanished item skipped")
+        << QStringList{"gone.avi", "loose.avi"} << QStringList{"loose.avi"};
+}
+
+void TestFolderWalk::drop() {
+    QFETCH(QStringList, dropped);
+    QFETCH(QStringList, expected);
+
+    Tree tree;
+    for (const char* name : {"one/a.avi", "one/sub/b.mp4", "one/~tmp.avi", "two/c.avi", "loose.avi",
+                             "~draft.avi", "notes.txt"})
+        tree.file(QString::fromLatin1(name));
+    tree.link(tree.path(QStringLiteral("two")), QStringLiteral("link-two"));
+
+    QStringList paths;
+    for (const QString& item : dropped)
+        paths.append(tree.path(item));
+    QStringList rows;
+    for (const QString& item : expected)
+        rows.append(tree.path(item));
+    QCOMPARE(DroppedItemRows(paths), rows);
 }
 
 QTEST_GUILESS_MAIN(TestFolderWalk)
