@@ -406,26 +406,35 @@ void TestFolderWalk::unlistableFolder() {
 // The walk lets the window's events run; a handler may remove a folder meanwhile. The
 // yield hook removes one folder at a chosen call: call 1 comes before the chosen folder is
 // listed, call 2 before its only sub-folder is examined, call 3 before that one is listed.
+// A removed folder is dropped quietly; only a hidden one, whose attribute word the walk
+// must read, gives an error report, as any failure to read it would.
 void TestFolderWalk::vanishingFolder_data() {
+    QTest::addColumn<QString>("sub");
     QTest::addColumn<int>("atYield");
     QTest::addColumn<QString>("removed");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("reportedLine");
 
-    QTest::newRow("sub-folder removed before it is listed") << 3 << "A" << QStringList{"top.avi"};
+    QTest::newRow("sub-folder removed before it is listed")
+        << "A" << 3 << "A" << QStringList{"top.avi"} << 0;
     QTest::newRow("deeper folder removed before it is collected")
-        << 3 << "A/A1" << QStringList{"top.avi", "A/a.avi"};
-    QTest::newRow("chosen folder removed") << 1 << "" << QStringList{};
+        << "A" << 3 << "A/A1" << QStringList{"top.avi", "A/a.avi"} << 0;
+    QTest::newRow("chosen folder removed") << "A" << 1 << "" << QStringList{} << 0;
+    QTest::newRow("hidden sub-folder removed: its attributes cannot be read")
+        << ".A" << 3 << ".A" << QStringList{"top.avi"} << 116;
 }
 
 void TestFolderWalk::vanishingFolder() {
+    QFETCH(QString, sub);
     QFETCH(int, atYield);
     QFETCH(QString, removed);
     QFETCH(QStringList, expected);
+    QFETCH(int, reportedLine);
 
     Tree tree;
     tree.file(QStringLiteral("top.avi"));
-    tree.file(QStringLiteral("A/a.avi"));
-    tree.file(QStringLiteral("A/A1/a1.avi"));
+    tree.file(sub + QStringLiteral("/a.avi"));
+    tree.file(sub + QStringLiteral("/A1/a1.avi"));
     const QString victim = removed.isEmpty() ? tree.root() : tree.path(removed);
 
     int calls = 0;
@@ -434,17 +443,22 @@ void TestFolderWalk::vanishingFolder() {
                               if (++calls == atYield)
                                   QDir(victim).removeRecursively();
                           },
-                          [&](const QString&, const QString& text) { reports.append(text); }};
+                          [&](const QString& title, const QString& text) {
+                              QCOMPARE(title, ErrorReportTitle());
+                              reports.append(text);
+                          }};
     const QStringList rows = FolderTreeRows(tree.root(), QStringLiteral("*.*"), hooks);
     QStringList full;
     for (const QString& name : expected)
         full.append(tree.path(name));
     QCOMPARE(rows, full);
-    // Whatever is reported names the walk and its step; nothing is reported twice.
-    QVERIFY(reports.size() <= 1);
-    for (const QString& text : reports) {
-        QVERIFY2(text.contains(FolderWalkLocation() + QStringLiteral("at line 116")),
-                 qPrintable(text));
+    if (reportedLine == 0) {
+        QCOMPARE(reports, QStringList());
+    } else {
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.first().contains(FolderWalkLocation() + QStringLiteral("at line ") +
+                                          QString::number(reportedLine)),
+                 qPrintable(reports.first()));
     }
 }
 
