@@ -22,19 +22,14 @@ QStringView LastComponent(QStringView path) {
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
-// Read-only when the permission bits that apply to this user give no write access, or when
-// the system refuses writing (read-only mount, missing rights). The bits are consulted even
-// for the administrator, who may write anything: a file marked read-only stays read-only,
-// as the attribute of the same name would.
+// Read-only when the system refuses this user writing (permission bits, groups, access
+// lists, a read-only mount). The administrator may write anything, so for them a file
+// without any write bit counts as read-only: it is marked so, as the attribute of the same
+// name would be.
 bool IsReadOnly(const QByteArray& encoded, const struct stat& info) {
-    mode_t writeBit = S_IWOTH;
-    if (info.st_uid == geteuid())
-        writeBit = S_IWUSR;
-    else if (info.st_gid == getegid())
-        writeBit = S_IWGRP;
-    if ((info.st_mode & writeBit) == 0)
+    if (access(encoded.constData(), W_OK) != 0)
         return true;
-    return access(encoded.constData(), W_OK) != 0;
+    return geteuid() == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 std::optional<int> WordOf(const QString& path, int* error) {
