@@ -1,8 +1,13 @@
 #include "app/Failure.h"
 #include "app/SampleList.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +44,7 @@ private slots:
     void sampleList();
     void loadSamples();
     void questionText();
+    void shippedClips();
 };
 
 void TestSampleList::roundTrip_data() {
@@ -189,6 +195,37 @@ void TestSampleList::questionText() {
              QStringLiteral("Would you like this software to open the folder where these sample "
                             "files are stored (so that you can view them before working with "
                             "them)?"));
+}
+
+// The clips the build puts beside the program: three short, small files in different
+// containers that the transcoder reads whole.
+void TestSampleList::shippedClips() {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../src");
+    if (!QFileInfo::exists(SampleFolder(program)))
+        QSKIP("No sample folder beside the built program");
+    const QStringList paths = SampleListText(program).split(QLatin1Char('|'));
+    QCOMPARE(paths.size(), 3);
+    QSet<QString> containers;
+    for (const QString& path : paths) {
+        QVERIFY2(QFileInfo(path).size() < 1024 * 1024, qPrintable(path));
+        QProcess probe;
+        probe.start(QStringLiteral(CLIPVANE_FFPROBE),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                     QStringLiteral("format=format_name,duration:stream=codec_type"),
+                     QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), path});
+        QVERIFY(probe.waitForFinished(60000));
+        QCOMPARE(probe.exitCode(), 0);
+        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("codec_type=video")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("codec_type=audio")), qPrintable(out));
+        const QRegularExpressionMatch duration =
+            QRegularExpression(QStringLiteral("duration=([0-9.]+)")).match(out);
+        QVERIFY(duration.hasMatch());
+        QVERIFY(duration.captured(1).toDouble() >= 2.0 && duration.captured(1).toDouble() <= 10.0);
+        containers.insert(
+            QRegularExpression(QStringLiteral("format_name=(\\S+)")).match(out).captured(1));
+    }
+    QCOMPARE(containers.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestSampleList)
