@@ -11,8 +11,9 @@
 namespace clipvane {
 
 // What a folder walk calls back into: the window passes QCoreApplication::processEvents as
-// yield so that it keeps repainting and answering during a long walk, and its error report
-// as reporter. Either may be empty.
+// yield (wrapped in ThrottledYield, 10 ms) so that it keeps repainting and answering during
+// a long walk, and its error report as reporter. Either may be empty. Handlers run from
+// yield may start another walk; each walk keeps its own state.
 struct WalkHooks {
     std::function<void()> yield;
     ErrorTrap::Reporter reporter;
