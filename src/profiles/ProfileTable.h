@@ -1,0 +1,27 @@
+#pragma once
+
+#include "profiles/ProfileRow.h"
+
+#include <optional>
+
+namespace clipvane {
+
+class Avc;
+struct ConverterSettings;
+struct ProfileFormValues;
+
+// The mapping from a profile text to its row. Named profiles are fixed; "Custom Format"
+// takes its row from the custom boxes.
+class ProfileTable {
+public:
+    // The row of the profile whose name equals the text exactly (case-sensitive), or no
+    // value for an unknown or empty text.
+    static std::optional<ProfileRow> rowFor(const QString& profile,
+                                            const ProfileFormValues& values);
+
+    // Writes the row's assignments into a converter, or into a plain settings record.
+    static void apply(const ProfileRow& row, Avc& converter);
+    static void apply(const ProfileRow& row, ConverterSettings& settings);
+};
+
+} // namespace clipvane
