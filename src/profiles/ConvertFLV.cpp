@@ -7,6 +7,68 @@
 
 namespace clipvane {
 
+namespace {
+
+void applyRow(const ProfileRow& row, Avc& converter) {
+    for (const ProfileAssignment& a : row.assignments) {
+        switch (a.setting) {
+        case ProfileSetting::VideoBitrate:
+            converter.VideoBitrate(a.value);
+            break;
+        case ProfileSetting::VideoFrameRate:
+            converter.VideoFrameRate(a.value);
+            break;
+        case ProfileSetting::VideoSize:
+            converter.VideoSize(a.value);
+            break;
+        case ProfileSetting::VideoCodec:
+            converter.VideoCodec(a.value);
+            break;
+        case ProfileSetting::VideoAspectRatio:
+            converter.VideoAspectRatio(a.value);
+            break;
+        case ProfileSetting::VideoBitrateTolerance:
+            converter.VideoBitrateTolerance(a.value);
+            break;
+        case ProfileSetting::ForceFormat:
+            converter.ForceFormat(a.value);
+            break;
+        case ProfileSetting::RateControlBuffer:
+            converter.RateControlBuffer(a.value);
+            break;
+        case ProfileSetting::GroupOfPictureSize:
+            converter.GroupOfPictureSize(a.value);
+            break;
+        case ProfileSetting::VideoQuantiserScale:
+            converter.VideoQuantiserScale(a.value);
+            break;
+        case ProfileSetting::MaxVideoBitrate:
+            converter.MaxVideoBitrate(a.value);
+            break;
+        case ProfileSetting::DeInterlace:
+            converter.DeInterlace(true);
+            break;
+        case ProfileSetting::SameQuality:
+            converter.SameQuality(true);
+            break;
+        case ProfileSetting::AudioCodec:
+            converter.AudioCodec(a.value);
+            break;
+        case ProfileSetting::AudioBitrate:
+            converter.AudioBitrate(a.value);
+            break;
+        case ProfileSetting::AudioSamples:
+            converter.AudioSamples(a.value);
+            break;
+        case ProfileSetting::AudioChannels:
+            converter.AudioChannels(a.value);
+            break;
+        }
+    }
+}
+
+} // namespace
+
 QString ConvertFLVLocation() {
     return QStringLiteral("in Clipvane2021/08/31.Form1.ConvertFLV ");
 }
@@ -52,7 +114,7 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
     }
     result.destination = *destination;
 
-    trap.step(106, [&] { ProfileTable::apply(*row, converter); });
+    trap.step(106, [&] { applyRow(*row, converter); });
     trap.step(676, [&] { converter.SourceFile(sourcePath); });
     trap.step(702, [&] { converter.DestFile(*destination); });
 

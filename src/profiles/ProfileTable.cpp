@@ -1,6 +1,5 @@
 #include "profiles/ProfileTable.h"
 
-#include "engine/Avc.h"
 #include "engine/ConverterSettings.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileFormValues.h"
@@ -168,64 +167,6 @@ std::optional<ProfileRow> ProfileTable::rowFor(const QString& profile,
     if (found == rows.constEnd())
         return std::nullopt;
     return *found;
-}
-
-void ProfileTable::apply(const ProfileRow& row, Avc& converter) {
-    for (const ProfileAssignment& a : row.assignments) {
-        switch (a.setting) {
-        case ProfileSetting::VideoBitrate:
-            converter.VideoBitrate(a.value);
-            break;
-        case ProfileSetting::VideoFrameRate:
-            converter.VideoFrameRate(a.value);
-            break;
-        case ProfileSetting::VideoSize:
-            converter.VideoSize(a.value);
-            break;
-        case ProfileSetting::VideoCodec:
-            converter.VideoCodec(a.value);
-            break;
-        case ProfileSetting::VideoAspectRatio:
-            converter.VideoAspectRatio(a.value);
-            break;
-        case ProfileSetting::VideoBitrateTolerance:
-            converter.VideoBitrateTolerance(a.value);
-            break;
-        case ProfileSetting::ForceFormat:
-            converter.ForceFormat(a.value);
-            break;
-        case ProfileSetting::RateControlBuffer:
-            converter.RateControlBuffer(a.value);
-            break;
-        case ProfileSetting::GroupOfPictureSize:
-            converter.GroupOfPictureSize(a.value);
-            break;
-        case ProfileSetting::VideoQuantiserScale:
-            converter.VideoQuantiserScale(a.value);
-            break;
-        case ProfileSetting::MaxVideoBitrate:
-            converter.MaxVideoBitrate(a.value);
-            break;
-        case ProfileSetting::DeInterlace:
-            converter.DeInterlace(true);
-            break;
-        case ProfileSetting::SameQuality:
-            converter.SameQuality(true);
-            break;
-        case ProfileSetting::AudioCodec:
-            converter.AudioCodec(a.value);
-            break;
-        case ProfileSetting::AudioBitrate:
-            converter.AudioBitrate(a.value);
-            break;
-        case ProfileSetting::AudioSamples:
-            converter.AudioSamples(a.value);
-            break;
-        case ProfileSetting::AudioChannels:
-            converter.AudioChannels(a.value);
-            break;
-        }
-    }
 }
 
 void ProfileTable::apply(const ProfileRow& row, ConverterSettings& settings) {

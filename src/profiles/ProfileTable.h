@@ -6,7 +6,6 @@
 
 namespace clipvane {
 
-class Avc;
 struct ConverterSettings;
 struct ProfileFormValues;
 
@@ -19,8 +18,8 @@ public:
     static std::optional<ProfileRow> rowFor(const QString& profile,
                                             const ProfileFormValues& values);
 
-    // Writes the row's assignments into a converter, or into a plain settings record.
-    static void apply(const ProfileRow& row, Avc& converter);
+    // Writes the row's assignments into a plain settings record (ConvertFLV writes them
+    // into the converter the same way).
     static void apply(const ProfileRow& row, ConverterSettings& settings);
 };
 
