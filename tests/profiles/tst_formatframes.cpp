@@ -23,19 +23,8 @@ QStringList itemsOf(const QComboBox* box) {
 // The start-up order of the window: fill, restore the first-start texts, enable.
 void applyFirstStart(FormatFrames& frames) {
     frames.FillFormatLists();
-    for (const Catalogue::ControlDefault& entry : Catalogue::controlDefaults()) {
-        QWidget* control = frames.findChild<QWidget*>(entry.control);
-        QVERIFY2(control, qPrintable(entry.control));
-        if (auto* box = qobject_cast<QComboBox*>(control)) {
-            if (box == frames.Combo1)
-                QVERIFY(frames.selectProfile(entry.value));
-            else
-                box->setCurrentText(entry.value);
-        }
-    }
-    frames.Check1->setChecked(false);
-    frames.Check2->setChecked(false);
-    frames.setChannels(false, true);
+    for (const Catalogue::ControlDefault& entry : Catalogue::controlDefaults())
+        frames.restoreText(entry.control, entry.value);
     frames.EnableCustomFormat();
 }
 
@@ -63,6 +52,8 @@ private slots:
     void emptyProfileDisables();
     void channelsCanBeCleared();
     void customValuesReadTheControls();
+    void storedTextsRoundTrip_data();
+    void storedTextsRoundTrip();
     void firstStartGrab();
 };
 
@@ -345,7 +336,9 @@ void TestFormatFrames::channelsCanBeCleared() {
     QVERIFY(frames.Option1->isChecked());
     QVERIFY(!frames.Option2->isChecked()); // an exclusive pair
 
-    frames.setChannels(false, false);
+    // Stored as "False"/"False": neither is selected.
+    frames.restoreText(QStringLiteral("Option1"), QStringLiteral("False"));
+    frames.restoreText(QStringLiteral("Option2"), QStringLiteral("False"));
     QVERIFY(!frames.Option1->isChecked());
     QVERIFY(!frames.Option2->isChecked());
 
@@ -369,6 +362,57 @@ void TestFormatFrames::customValuesReadTheControls() {
     expected.Option2 = true;
     QCOMPARE(frames.customValues(), expected);
     QCOMPARE(frames.Combo1->currentText(), QStringLiteral("AVI (MPEG4-XviD-Best Quality)"));
+}
+
+void TestFormatFrames::storedTextsRoundTrip_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("readBack");
+
+    QTest::newRow("profile") << "Combo1"
+                             << "Zune WMV"
+                             << "Zune WMV";
+    QTest::newRow("unknown profile kept out") << "Combo1"
+                                              << "Zune"
+                                              << "AVI (MPEG4-XviD-Best Quality)";
+    QTest::newRow("typed bit rate") << "Combo3"
+                                    << "900"
+                                    << "900";
+    QTest::newRow("extension without dot") << "Combo9"
+                                           << "avi"
+                                           << "avi";
+    QTest::newRow("empty extension") << "Combo9"
+                                     << ""
+                                     << "";
+    QTest::newRow("check on") << "Check1"
+                              << "1"
+                              << "1";
+    QTest::newRow("check off") << "Check2"
+                               << "0"
+                               << "0";
+    QTest::newRow("mono") << "Option1"
+                          << "True"
+                          << "True";
+    QTest::newRow("mono in lower case") << "Option1"
+                                        << "true"
+                                        << "True";
+    QTest::newRow("stereo off") << "Option2"
+                                << "False"
+                                << "False";
+}
+
+void TestFormatFrames::storedTextsRoundTrip() {
+    QFETCH(QString, control);
+    QFETCH(QString, stored);
+    QFETCH(QString, readBack);
+
+    FormatFrames frames;
+    applyFirstStart(frames);
+    for (const Catalogue::ControlDefault& entry : Catalogue::controlDefaults())
+        QCOMPARE(frames.storedText(entry.control), entry.value);
+
+    frames.restoreText(control, stored);
+    QCOMPARE(frames.storedText(control), readBack);
 }
 
 void TestFormatFrames::firstStartGrab() {

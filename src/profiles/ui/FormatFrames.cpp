@@ -187,6 +187,34 @@ void FormatFrames::setChannels(bool mono, bool stereo) {
     Option2->setAutoExclusive(true);
 }
 
+QString FormatFrames::storedText(const QString& control) const {
+    QWidget* widget = findChild<QWidget*>(control);
+    if (auto* box = qobject_cast<QComboBox*>(widget))
+        return box->currentText();
+    if (auto* check = qobject_cast<QCheckBox*>(widget))
+        return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto* option = qobject_cast<QRadioButton*>(widget))
+        return option->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+    return {};
+}
+
+void FormatFrames::restoreText(const QString& control, const QString& text) {
+    QWidget* widget = findChild<QWidget*>(control);
+    if (widget == Combo1) {
+        selectProfile(text);
+    } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        box->setCurrentText(text);
+    } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+        check->setChecked(text.trimmed() == QLatin1String("1"));
+    } else if (widget == Option1 || widget == Option2) {
+        const bool on = text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+        if (widget == Option1)
+            setChannels(on, Option2->isChecked() && !on);
+        else
+            setChannels(Option1->isChecked() && !on, on);
+    }
+}
+
 ProfileFormValues FormatFrames::customValues() const {
     ProfileFormValues values;
     values.Combo2 = Combo2->currentText();

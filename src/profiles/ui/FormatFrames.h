@@ -40,6 +40,14 @@ public:
     // exclusive pair of option buttons would otherwise refuse).
     void setChannels(bool mono, bool stereo);
 
+    // The stored form of one of the thirteen remembered controls, by object name: a box's
+    // text, "1"/"0" for a check box, "True"/"False" for an option button.
+    QString storedText(const QString& control) const;
+    // Puts a stored form back. The profile box takes only one of its items (anything else
+    // leaves it as it is); a check box is checked by "1", an option button selected by
+    // "True" (in any letter case).
+    void restoreText(const QString& control, const QString& text);
+
     // The texts and states of the custom controls as the profile mapping reads them.
     // The output choice (Option3, Option4, Text2) belongs to the window and stays unset.
     ProfileFormValues customValues() const;
