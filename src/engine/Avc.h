@@ -31,6 +31,9 @@ class Avc : public QObject {
     Q_OBJECT
 public:
     Avc(QTimer* timer, ProgressTextSink* progress, QObject* parent = nullptr);
+    // Destroying the component inside a run (the window closing mid-file) ends the
+    // transcoder it started, as CancelConvert does but waiting for it, so no transcoder
+    // is left running unwatched; the pending ConvertMedia then returns without Complete.
     ~Avc() override;
 
     void RateControlBuffer(const QString& StrValue);
@@ -66,6 +69,9 @@ public:
     ConversionOutcome lastOutcome() const;
     QString lastCommandLine() const;
 
+    // The process-wide tick count, never reset (the number the progress text shows).
+    static int tickCount();
+
 signals:
     void Converting();
     void Complete();
@@ -73,6 +79,13 @@ signals:
 
 private:
     struct Private;
+    struct Run;
+
+    void runTranscoder(const QString& program, const QStringList& arguments);
+    void waitForTranscoder(Run& run, const QString& program, const QStringList& arguments);
+    ConversionOutcome outcomeOf(const Run& run, const QString& dest) const;
+    void onTick();
+
     Private* d;
 };
 
