@@ -1,3 +1,4 @@
+#include "app/Failure.h"
 #include "engine/Avc.h"
 #include "engine/ConverterSettings.h"
 #include "profiles/Catalogue.h"
@@ -55,6 +56,7 @@ private slots:
     void hiddenSourceIsNotOverwritten();
     void noFreeNameConvertsNothing();
     void missingTranscoderIsARefusal();
+    void failingStepIsReportedAndSkipped();
 
 private:
     ConvertResult convert(const QString& source, const QString& profile);
@@ -311,6 +313,25 @@ void TestConvertFLV::missingTranscoderIsARefusal() {
     QCOMPARE(result.kind, ConvertResult::Kind::Refused);
     QCOMPARE(result.refusal, QStringLiteral("Unable to locate ffmpeg.exe"));
     QCOMPARE(result.destination, m_out + "/clip.wmv");
+}
+
+void TestConvertFLV::failingStepIsReportedAndSkipped() {
+    // A message that cannot be shown is reported with the step that showed it, and the
+    // call still ends as an unknown profile.
+    ConvertFLVMessages messages;
+    messages.showMessage = [](const QString&, const QString&) {
+        throw Failure(QStringLiteral("No display"));
+    };
+    messages.reportError = [this](const QString& title, const QString& text) {
+        m_reports.append({title, text});
+    };
+    const ConvertResult result =
+        ConvertFLV(m_sources + "/clip.flv", QStringLiteral("Zune"), m_values, *m_avc, messages);
+    QCOMPARE(result.kind, ConvertResult::Kind::UnknownProfile);
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports.first().text.startsWith(
+                 "No display\r\nin Clipvane2021/08/31.Form1.ConvertFLV at line 658"),
+             qPrintable(m_reports.first().text));
 }
 
 QTEST_GUILESS_MAIN(TestConvertFLV)
