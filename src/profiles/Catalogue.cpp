@@ -21,6 +21,7 @@ QString Catalogue::customFormat() {
 const QStringList& Catalogue::profiles() {
     // The texts are the profile identifiers the mapping matches character for character
     // ("WMV(" without a blank, "iPOD", the trailing " GIF").
+    // clang-format off
     static const QStringList list = listOf({
         "Custom Format",
         "AVI (MPEG4-DivX-Compatible)",
@@ -56,48 +57,27 @@ const QStringList& Catalogue::profiles() {
         "WAVE Sound (WAV)",
         "MP3 Sound (MP3)",
     });
+    // clang-format on
     return list;
 }
 
 const QStringList& Catalogue::videoCodecs() {
+    // clang-format off
     static const QStringList list = listOf({
-        "4xm",        "8bps",
-        "asv1",       "asv2",
-        "camtasia",   "cinepak",
-        "cljr",       "cyuv",
-        "dvvideo",    "ffv1",
-        "ffvhuff",    "flic",
-        "flv",        "h261",
-        "h263",       "h263i",
-        "h263p",      "h264",
-        "huffyuv",    "idcinvideo",
-        "indeo3",     "interplayvideo",
-        "ljpeg",      "loco",
-        "mdec",       "mjpeg",
-        "mjpegb",     "pgm",
-        "pgmyuv",     "png",
-        "ppm",        "qdraw",
-        "qpeg",       "qtrle",
-        "rawvideo",   "roqvideo",
-        "rpza",       "rv10",
-        "rv20",       "smc",
-        "snow",       "sp5x",
-        "svq1",       "svq3",
-        "theora",     "truemotion1",
-        "ultimotion", "vc9",
-        "vcr1",       "vmdvideo",
-        "vp3",        "vqavideo",
-        "wmv1",       "wmv2",
-        "wmv3",       "wnv1",
-        "xan_wc3",    "xl",
-        "xvid",       "zlib",
-        "mpeg1video", "mpeg2video",
-        "mpeg4",      "mpegvideo",
-        "msmpeg4",    "msmpeg4v1",
-        "msmpeg4v2",  "msrle",
-        "msvideo1",   "mszh",
-        "pam",        "pbm",
+        "4xm", "8bps", "asv1", "asv2", "camtasia", "cinepak",
+        "cljr", "cyuv", "dvvideo", "ffv1", "ffvhuff", "flic",
+        "flv", "h261", "h263", "h263i", "h263p", "h264",
+        "huffyuv", "idcinvideo", "indeo3", "interplayvideo", "ljpeg", "loco",
+        "mdec", "mjpeg", "mjpegb", "pgm", "pgmyuv", "png",
+        "ppm", "qdraw", "qpeg", "qtrle", "rawvideo", "roqvideo",
+        "rpza", "rv10", "rv20", "smc", "snow", "sp5x",
+        "svq1", "svq3", "theora", "truemotion1", "ultimotion", "vc9",
+        "vcr1", "vmdvideo", "vp3", "vqavideo", "wmv1", "wmv2",
+        "wmv3", "wnv1", "xan_wc3", "xl", "xvid", "zlib",
+        "mpeg1video", "mpeg2video", "mpeg4", "mpegvideo", "msmpeg4", "msmpeg4v1",
+        "msmpeg4v2", "msrle", "msvideo1", "mszh", "pam", "pbm",
     });
+    // clang-format on
     return list;
 }
 
@@ -107,54 +87,20 @@ const QStringList& Catalogue::videoBitrates() {
 }
 
 const QStringList& Catalogue::audioCodecs() {
+    // clang-format off
     static const QStringList list = listOf({
-        "ac3",
-        "aac",
-        "alac",
-        "amr_nb",
-        "mp2",
-        "mp3",
-        "mp3adu",
-        "mp3on4",
-        "mace3",
-        "mace6",
-        "interplay_dpcm",
-        "pcm_alaw",
-        "pcm_mulaw",
-        "pcm_s16be",
-        "pcm_s16le",
-        "pcm_s8",
-        "pcm_u16be",
-        "pcm_u16le",
-        "pcm_u8",
-        "adpcm_4xm",
-        "adpcm_adx",
-        "adpcm_ct",
-        "adpcm_ea",
-        "adpcm_ima_dk3",
-        "adpcm_ima_dk4",
-        "adpcm_ima_qt",
-        "adpcm_ima_smjpeg",
-        "adpcm_ima_wav",
-        "adpcm_ima_ws",
-        "adpcm_ms",
-        "adpcm_swf",
-        "adpcm_xa",
-        "real_144",
-        "real_288",
-        "roq_dpcm",
-        "shorten",
-        "sol_dpcm",
-        "sonic",
-        "wmav1",
-        "wmav2",
-        "ws_snd1",
-        "xan_dpcm",
-        "sonicls",
-        "vmdaudio",
-        "g726",
+        "ac3", "aac", "alac", "amr_nb", "mp2",
+        "mp3", "mp3adu", "mp3on4", "mace3", "mace6",
+        "interplay_dpcm", "pcm_alaw", "pcm_mulaw", "pcm_s16be", "pcm_s16le",
+        "pcm_s8", "pcm_u16be", "pcm_u16le", "pcm_u8", "adpcm_4xm",
+        "adpcm_adx", "adpcm_ct", "adpcm_ea", "adpcm_ima_dk3", "adpcm_ima_dk4",
+        "adpcm_ima_qt", "adpcm_ima_smjpeg", "adpcm_ima_wav", "adpcm_ima_ws", "adpcm_ms",
+        "adpcm_swf", "adpcm_xa", "real_144", "real_288", "roq_dpcm",
+        "shorten", "sol_dpcm", "sonic", "wmav1", "wmav2",
+        "ws_snd1", "xan_dpcm", "sonicls", "vmdaudio", "g726",
         "flac",
     });
+    // clang-format on
     return list;
 }
 
@@ -182,12 +128,14 @@ const QStringList& Catalogue::frameSizes() {
 
 const QStringList& Catalogue::extensions() {
     // Each carries its own dot: the mapping appends the extension to the name as it stands.
+    // clang-format off
     static const QStringList list = listOf({
-        ".3g2",    ".3gp",  ".aif", ".aifc", ".aiff", ".au",   ".avi", ".snd", ".asf", ".cda",
-        ".dvr-ms", ".dv",   ".flv", ".ivf",  ".mpg",  ".mpeg", ".m1v", ".mp2", ".mp3", ".mp4",
-        ".mpe",    ".mpv2", ".m3u", ".mpa",  ".mid",  ".midi", ".mov", ".ogg", ".qt",  ".ra",
-        ".rm",     ".ram",  ".rmi", ".swf",  ".wma",  ".wmv",  ".wm",  ".wav", ".wmz", ".wms",
+        ".3g2", ".3gp", ".aif", ".aifc", ".aiff", ".au", ".avi", ".snd", ".asf", ".cda",
+        ".dvr-ms", ".dv", ".flv", ".ivf", ".mpg", ".mpeg", ".m1v", ".mp2", ".mp3", ".mp4",
+        ".mpe", ".mpv2", ".m3u", ".mpa", ".mid", ".midi", ".mov", ".ogg", ".qt", ".ra",
+        ".rm", ".ram", ".rmi", ".swf", ".wma", ".wmv", ".wm", ".wav", ".wmz", ".wms",
     });
+    // clang-format on
     return list;
 }
 

@@ -5,6 +5,8 @@
 #include "profiles/ProfileFormValues.h"
 #include "profiles/ProfileTable.h"
 
+#include <QPointer>
+
 namespace clipvane {
 
 namespace {
@@ -118,6 +120,9 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
     trap.step(676, [&] { converter.SourceFile(sourcePath); });
     trap.step(702, [&] { converter.DestFile(*destination); });
 
+    // The window may close while the transcoder runs, destroying the converter before
+    // ConvertMedia returns.
+    const QPointer<Avc> alive(&converter);
     QString refusal;
     bool refused = false;
     const QMetaObject::Connection watch =
@@ -131,6 +136,10 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
     if (refused) {
         result.kind = ConvertResult::Kind::Refused;
         result.refusal = refusal;
+    } else if (!alive) {
+        // Destroying the converter ends its transcoder, as a cancel does.
+        result.kind = ConvertResult::Kind::Converted;
+        result.outcome.kind = ConversionOutcome::Kind::Cancelled;
     } else {
         result.kind = ConvertResult::Kind::Converted;
         result.outcome = converter.lastOutcome();

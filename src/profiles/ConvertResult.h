@@ -17,7 +17,7 @@ struct ConvertResult {
 
     Kind kind = Kind::UnknownProfile;
     QString destination;       // the chosen output path, when one was found
-    ConversionOutcome outcome; // for Converted
+    ConversionOutcome outcome; // for Converted (Cancelled when the converter was destroyed)
     QString refusal;           // the converter's own message, for Refused
 };
 

@@ -57,6 +57,7 @@ private slots:
     void noFreeNameConvertsNothing();
     void missingTranscoderIsARefusal();
     void failingStepIsReportedAndSkipped();
+    void converterDestroyedMidRun();
 
 private:
     ConvertResult convert(const QString& source, const QString& profile);
@@ -332,6 +333,24 @@ void TestConvertFLV::failingStepIsReportedAndSkipped() {
     QVERIFY2(m_reports.first().text.startsWith(
                  "No display\r\nin Clipvane2021/08/31.Form1.ConvertFLV at line 658"),
              qPrintable(m_reports.first().text));
+}
+
+void TestConvertFLV::converterDestroyedMidRun() {
+    QTemporaryDir slowDir;
+    QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FAKES_DIR "/fake_sleep"),
+                        slowDir.filePath("ffmpeg.exe")));
+    const QByteArray saved = qgetenv("TEMP");
+    qputenv("TEMP", QFile::encodeName(slowDir.path()));
+    const QString source = m_sources + "/clip.flv";
+    touch(source);
+
+    // The window closing in the middle of a file destroys the converter.
+    QTimer::singleShot(300, this, [this] { m_avc.reset(); });
+    const ConvertResult result = convert(source, "Zune WMV");
+    qputenv("TEMP", saved);
+    QVERIFY(!m_avc);
+    QCOMPARE(result.kind, ConvertResult::Kind::Converted);
+    QCOMPARE(result.outcome.kind, ConversionOutcome::Kind::Cancelled);
 }
 
 QTEST_GUILESS_MAIN(TestConvertFLV)
