@@ -46,8 +46,8 @@ private slots:
     void init();
     void cleanup();
 
-    void workedExamples_data();
-    void workedExamples();
+    void fullArgumentVectors_data();
+    void fullArgumentVectors();
     void everyProfile_data();
     void everyProfile();
     void unknownProfile_data();
@@ -143,8 +143,8 @@ QStringList TestConvertFLV::recordedArguments() const {
     return arguments;
 }
 
-// The two worked examples, spelled out to the last argument the transcoder receives.
-void TestConvertFLV::workedExamples_data() {
+// Two profiles spelled out to the last argument the transcoder receives.
+void TestConvertFLV::fullArgumentVectors_data() {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("switches");
     QTest::addColumn<QString>("name");
@@ -167,7 +167,7 @@ void TestConvertFLV::workedExamples_data() {
                                      "48k",  "-ar",  "8000", "-ac", "1"};
 }
 
-void TestConvertFLV::workedExamples() {
+void TestConvertFLV::fullArgumentVectors() {
     QFETCH(QString, profile);
     QFETCH(QString, switches);
     QFETCH(QString, name);
