@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/ErrorTrap.h"
+#include "profiles/ConvertResult.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace clipvane {
+
+class Avc;
+struct ProfileFormValues;
+
+// How ConvertFLV talks to the user: the unknown-profile message and the error report.
+struct ConvertFLVMessages {
+    QString applicationTitle = QStringLiteral("Clipvane");
+    std::function<void(const QString& title, const QString& text)> showMessage;
+    ErrorTrap::Reporter reportError;
+};
+
+// The location text the error report quotes for a failing step of ConvertFLV.
+QString ConvertFLVLocation();
+
+// The message shown for a profile text that names no profile.
+QString UnknownProfileMessage(const QString& profile);
+
+// Converts one source file with one profile: writes the profile's settings into the
+// converter, picks a free output name in the chosen folder and runs the conversion with
+// overwriting allowed. Returns after the transcoder has finished.
+ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
+                         const ProfileFormValues& values, Avc& converter,
+                         const ConvertFLVMessages& messages);
+
+} // namespace clipvane

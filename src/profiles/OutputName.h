@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace clipvane {
+
+struct ProfileFormValues;
+
+// How a converted file is named and placed: the source's base name plus the profile's
+// extension in the chosen folder, numbered (base0, base1, ...) while the name is taken.
+class OutputName {
+public:
+    // The highest number tried; with the plain name that makes 32,769 candidates.
+    static constexpr int kLastNumber = 32767;
+
+    // The file name without its last extension ("a.b.c.flv" gives "a.b.c"); a name
+    // without any dot is its own base name.
+    static QString baseName(const QString& sourcePath);
+
+    // The folder the result goes to, ending in a separator: Text2 when Option3 is
+    // selected, the source's folder when Option4 is, otherwise empty.
+    static QString folderPrefix(const QString& sourcePath, const ProfileFormValues& values);
+
+    // True when the candidate may not be written: anything at all stands at that path
+    // (file, folder, hidden file, symbolic link even when dangling), or it is the source.
+    static bool isTaken(const QString& candidate, const QString& sourcePath);
+
+    // The first candidate that is not taken, or no value when every one is.
+    static std::optional<QString>
+    findFree(const QString& prefix, const QString& baseName, const QString& extension,
+             const std::function<bool(const QString& candidate)>& taken);
+
+    // Removes leading and trailing blanks (only blanks: other white space is part of a name).
+    static QString trimBlanks(const QString& text);
+};
+
+} // namespace clipvane

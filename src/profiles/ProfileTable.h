@@ -1,0 +1,26 @@
+#pragma once
+
+#include "profiles/ProfileRow.h"
+
+#include <optional>
+
+namespace clipvane {
+
+struct ConverterSettings;
+struct ProfileFormValues;
+
+// The mapping from a profile text to its row. Named profiles are fixed; "Custom Format"
+// takes its row from the custom boxes.
+class ProfileTable {
+public:
+    // The row of the profile whose name equals the text exactly (case-sensitive), or no
+    // value for an unknown or empty text.
+    static std::optional<ProfileRow> rowFor(const QString& profile,
+                                            const ProfileFormValues& values);
+
+    // Writes the row's assignments into a plain settings record (ConvertFLV writes them
+    // into the converter the same way).
+    static void apply(const ProfileRow& row, ConverterSettings& settings);
+};
+
+} // namespace clipvane
