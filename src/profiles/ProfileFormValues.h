@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace clipvane {
+
+// What the profile mapping reads from the window besides the profile text: the custom
+// boxes (used for "Custom Format" only) and the output folder choice. Field names are
+// the controls' names.
+struct ProfileFormValues {
+    QString Combo2;       // video codec
+    QString Combo3;       // video bit rate
+    QString Combo4;       // audio codec
+    QString Combo5;       // audio bit rate
+    QString Combo6;       // sample rate
+    QString Combo7;       // frame rate
+    QString Combo8;       // frame size
+    QString Combo9;       // extension, appended as it stands
+    bool Check1 = false;  // SameQuality
+    bool Check2 = false;  // DeInterlace
+    bool Option1 = false; // Mono
+    bool Option2 = false; // Stereo
+    bool Option3 = false; // results go to the folder in Text2
+    bool Option4 = false; // results go beside each source
+    QString Text2;        // the output folder
+
+    bool operator==(const ProfileFormValues&) const = default;
+};
+
+} // namespace clipvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+
+namespace clipvane {
+
+struct ProfileFormValues;
+
+// The profile frame and the two custom-format panels: Frame3 "Profile" on top, Frame4
+// (video) and Frame5 (audio) side by side below it. The window can place this widget
+// as a whole, or take the three frames into its own layout; the controls are public so
+// that start-up and shut-down can restore and save them by name.
+class FormatFrames : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormatFrames(QWidget* parent = nullptr);
+
+    QGroupBox* frame3() const { return Frame3; }
+    QGroupBox* frame4() const { return Frame4; }
+    QGroupBox* frame5() const { return Frame5; }
+
+    // Appends every catalogue item to its box; clears nothing and selects nothing.
+    void FillFormatLists();
+
+    // Enables the twelve custom-format controls when the profile is "Custom Format",
+    // disables them otherwise. Contents, check states and selections stay as they are.
+    void EnableCustomFormat();
+
+    // Selects the profile with exactly this text. An unknown text changes nothing and
+    // answers false: the profile box only ever shows one of its own items or nothing.
+    bool selectProfile(const QString& profile);
+
+    // Sets the channel buttons, including the state where neither is selected (which an
+    // exclusive pair of option buttons would otherwise refuse).
+    void setChannels(bool mono, bool stereo);
+
+    // The texts and states of the custom controls as the profile mapping reads them.
+    // The output choice (Option3, Option4, Text2) belongs to the window and stays unset.
+    ProfileFormValues customValues() const;
+
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+
+    QComboBox* Combo1 = nullptr; // profile
+
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label18 = nullptr;
+    QComboBox* Combo2 = nullptr; // video codec
+    QComboBox* Combo3 = nullptr; // video bit rate
+    QComboBox* Combo7 = nullptr; // frame rate
+    QComboBox* Combo8 = nullptr; // frame size
+    QComboBox* Combo9 = nullptr; // extension
+    QCheckBox* Check1 = nullptr; // SameQuality
+    QCheckBox* Check2 = nullptr; // DeInterlace
+
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label16 = nullptr;
+    QComboBox* Combo4 = nullptr;     // audio codec
+    QComboBox* Combo5 = nullptr;     // audio bit rate
+    QComboBox* Combo6 = nullptr;     // sample rate
+    QRadioButton* Option1 = nullptr; // Mono
+    QRadioButton* Option2 = nullptr; // Stereo
+};
+
+} // namespace clipvane
