@@ -4,27 +4,23 @@ namespace clipvane {
 
 namespace {
 
-QString& storedTitle()
-{
+QString& storedTitle() {
     static QString title = ProductName();
     return title;
 }
 
-QString cutLastWord(const QString& text)
-{
+QString cutLastWord(const QString& text) {
     const qsizetype blank = text.lastIndexOf(QLatin1Char(' '));
     return blank < 0 ? text : text.left(blank);
 }
 
 } // namespace
 
-QString ProductName()
-{
+QString ProductName() {
     return QStringLiteral("Clipvane");
 }
 
-QString ShortenedApplicationTitle(const QString& productName)
-{
+QString ShortenedApplicationTitle(const QString& productName) {
     QString title = cutLastWord(productName);
     while (title.size() > 40) {
         const QString shorter = cutLastWord(title);
@@ -35,13 +31,11 @@ QString ShortenedApplicationTitle(const QString& productName)
     return title;
 }
 
-void SetApplicationTitle()
-{
+void SetApplicationTitle() {
     storedTitle() = ShortenedApplicationTitle(ProductName());
 }
 
-QString ApplicationTitle()
-{
+QString ApplicationTitle() {
     return storedTitle();
 }
 

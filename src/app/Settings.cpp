@@ -14,13 +14,11 @@ namespace {
 
 const QString kGroup = QStringLiteral("Clipvane");
 
-QString keyPath(const QString& key)
-{
+QString keyPath(const QString& key) {
     return kGroup + QLatin1Char('/') + key;
 }
 
-std::optional<double> numberOf(const QString& value)
-{
+std::optional<double> numberOf(const QString& value) {
     bool ok = false;
     const double number = value.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(number))
@@ -33,19 +31,14 @@ std::optional<double> numberOf(const QString& value)
 Settings::Settings()
     : m_store(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                           QStringLiteral("Quillmere"),
-                                          QStringLiteral("Quillmere")))
-{
-}
+                                          QStringLiteral("Quillmere"))) {}
 
 Settings::Settings(const QString& iniFile)
-    : m_store(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
-{
-}
+    : m_store(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
 
 Settings::~Settings() = default;
 
-QString Settings::read(const QString& key, const QString& defaultValue) const
-{
+QString Settings::read(const QString& key, const QString& defaultValue) const {
     const QVariant value = m_store->value(keyPath(key));
     if (!value.isValid())
         return defaultValue;
@@ -55,31 +48,26 @@ QString Settings::read(const QString& key, const QString& defaultValue) const
     return value.toString();
 }
 
-void Settings::write(const QString& key, const QString& value)
-{
+void Settings::write(const QString& key, const QString& value) {
     m_store->setValue(keyPath(key), value);
 }
 
-void Settings::writeNow(const QString& key, const QString& value)
-{
+void Settings::writeNow(const QString& key, const QString& value) {
     write(key, value);
     sync();
 }
 
-void Settings::sync()
-{
+void Settings::sync() {
     m_store->sync();
     if (m_store->status() == QSettings::AccessError)
         throw Failure(QStringLiteral("Cannot write the settings file ") + m_store->fileName());
 }
 
-QString Settings::fileName() const
-{
+QString Settings::fileName() const {
     return m_store->fileName();
 }
 
-bool ToTruth(const QString& value)
-{
+bool ToTruth(const QString& value) {
     const QString text = value.trimmed();
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
@@ -90,8 +78,7 @@ bool ToTruth(const QString& value)
     throw Failure(QStringLiteral("Type mismatch"));
 }
 
-int ToInteger(const QString& value)
-{
+int ToInteger(const QString& value) {
     const auto number = numberOf(value);
     if (!number)
         throw Failure(QStringLiteral("Type mismatch"));
@@ -101,8 +88,7 @@ int ToInteger(const QString& value)
     return static_cast<int>(rounded);
 }
 
-QString TruthText(bool value)
-{
+QString TruthText(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 

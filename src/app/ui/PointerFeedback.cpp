@@ -9,8 +9,7 @@
 
 namespace clipvane {
 
-std::optional<QCursor> LoadPointerFile(const QString& path)
-{
+std::optional<QCursor> LoadPointerFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -34,40 +33,32 @@ std::optional<QCursor> LoadPointerFile(const QString& path)
 
 PointerFeedback::PointerFeedback(QWidget* window)
     : QObject(window)
-    , m_window(window)
-{
-}
+    , m_window(window) {}
 
-void PointerFeedback::setCustomPointer(const QCursor& cursor)
-{
+void PointerFeedback::setCustomPointer(const QCursor& cursor) {
     m_custom = cursor;
 }
 
-void PointerFeedback::watch(QWidget* control, Ask ask)
-{
+void PointerFeedback::watch(QWidget* control, Ask ask) {
     m_asks.insert(control, ask);
     control->setMouseTracking(true);
     control->installEventFilter(this);
     connect(control, &QObject::destroyed, this, [this](QObject* gone) { m_asks.remove(gone); });
 }
 
-bool PointerFeedback::isBusy() const
-{
+bool PointerFeedback::isBusy() const {
     return m_window->cursor().shape() == Qt::WaitCursor;
 }
 
-void PointerFeedback::applyDefault()
-{
+void PointerFeedback::applyDefault() {
     apply(Ask::Default);
 }
 
-void PointerFeedback::applyCustom()
-{
+void PointerFeedback::applyCustom() {
     apply(Ask::Custom);
 }
 
-void PointerFeedback::apply(Ask ask)
-{
+void PointerFeedback::apply(Ask ask) {
     if (isBusy())
         return;
     if (ask == Ask::Custom && m_custom)
@@ -76,8 +67,7 @@ void PointerFeedback::apply(Ask ask)
         m_window->setCursor(Qt::ArrowCursor);
 }
 
-bool PointerFeedback::eventFilter(QObject* watched, QEvent* event)
-{
+bool PointerFeedback::eventFilter(QObject* watched, QEvent* event) {
     const auto found = m_asks.constFind(watched);
     if (found == m_asks.constEnd())
         return false;

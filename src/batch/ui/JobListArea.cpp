@@ -23,8 +23,7 @@ constexpr int kColumnWidth = (7000 * 96 + 720) / 1440;
 
 } // namespace
 
-QStringList LocalFilesOf(const QMimeData* data)
-{
+QStringList LocalFilesOf(const QMimeData* data) {
     QStringList paths;
     if (data == nullptr || !data->hasUrls())
         return paths;
@@ -36,8 +35,7 @@ QStringList LocalFilesOf(const QMimeData* data)
 
 JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
     : QTreeWidget(parent)
-    , m_pointer(pointer)
-{
+    , m_pointer(pointer) {
     setObjectName(QStringLiteral("ListView1"));
     setAccessibleName(QStringLiteral("Video File(s)"));
     setToolTip(kHint);
@@ -59,25 +57,21 @@ JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
     viewport()->setMouseTracking(true);
 }
 
-void JobListArea::append(const QString& text)
-{
+void JobListArea::append(const QString& text) {
     auto* item = new QTreeWidgetItem(this);
     item->setText(0, text);
 }
 
-int JobListArea::rowCount() const
-{
+int JobListArea::rowCount() const {
     return topLevelItemCount();
 }
 
-QString JobListArea::rowText(int row) const
-{
+QString JobListArea::rowText(int row) const {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? item->text(0) : QString();
 }
 
-QStringList JobListArea::rows() const
-{
+QStringList JobListArea::rows() const {
     QStringList texts;
     texts.reserve(rowCount());
     for (int row = 0; row < rowCount(); ++row)
@@ -85,23 +79,19 @@ QStringList JobListArea::rows() const
     return texts;
 }
 
-void JobListArea::addVideoColumn()
-{
+void JobListArea::addVideoColumn() {
     setHeaderLabels({kColumnTitle});
 }
 
-void JobListArea::setVideoColumnWidth()
-{
+void JobListArea::setVideoColumnWidth() {
     setColumnWidth(0, kColumnWidth);
 }
 
-void JobListArea::setDragPointer(const std::optional<QCursor>& cursor)
-{
+void JobListArea::setDragPointer(const std::optional<QCursor>& cursor) {
     m_dragPointer = cursor;
 }
 
-void JobListArea::removeSelectedRow()
-{
+void JobListArea::removeSelectedRow() {
     if (m_pointer.isBusy() || rowCount() == 0)
         return;
     const QList<QTreeWidgetItem*> selected = selectedItems();
@@ -113,16 +103,14 @@ void JobListArea::removeSelectedRow()
     m_movingRow = -1;
 }
 
-void JobListArea::clearRows()
-{
+void JobListArea::clearRows() {
     if (m_pointer.isBusy())
         return;
     clear();
     m_movingRow = -1;
 }
 
-void JobListArea::mousePressEvent(QMouseEvent* event)
-{
+void JobListArea::mousePressEvent(QMouseEvent* event) {
     m_rowMoveActive = true;
     QTreeWidget::mousePressEvent(event);
     if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) {
@@ -132,8 +120,7 @@ void JobListArea::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void JobListArea::mouseMoveEvent(QMouseEvent* event)
-{
+void JobListArea::mouseMoveEvent(QMouseEvent* event) {
     m_pointer.applyDefault();
     if (!m_rowMoveActive) {
         QTreeWidget::mouseMoveEvent(event);
@@ -143,8 +130,7 @@ void JobListArea::mouseMoveEvent(QMouseEvent* event)
     moveStep(event->position().toPoint(), event->globalPosition().y());
 }
 
-void JobListArea::moveStep(const QPoint& position, qreal screenY)
-{
+void JobListArea::moveStep(const QPoint& position, qreal screenY) {
     QTreeWidgetItem* under = itemAt(position);
     if (under == nullptr || m_movingRow < 0 || m_movingRow >= rowCount())
         return;
@@ -163,22 +149,19 @@ void JobListArea::moveStep(const QPoint& position, qreal screenY)
         scrollToItem(topLevelItem(row + 1));
 }
 
-void JobListArea::mouseReleaseEvent(QMouseEvent* event)
-{
+void JobListArea::mouseReleaseEvent(QMouseEvent* event) {
     m_rowMoveActive = false;
     viewport()->unsetCursor();
     QTreeWidget::mouseReleaseEvent(event);
 }
 
-void JobListArea::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void JobListArea::mouseDoubleClickEvent(QMouseEvent* event) {
     m_rowMoveActive = true; // the second press of a double-click is a press as well
     removeSelectedRow();
     event->accept();
 }
 
-void JobListArea::keyPressEvent(QKeyEvent* event)
-{
+void JobListArea::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete) {
         removeSelectedRow();
         event->accept();
@@ -187,24 +170,21 @@ void JobListArea::keyPressEvent(QKeyEvent* event)
     QTreeWidget::keyPressEvent(event);
 }
 
-void JobListArea::dragEnterEvent(QDragEnterEvent* event)
-{
+void JobListArea::dragEnterEvent(QDragEnterEvent* event) {
     if (LocalFilesOf(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
 }
 
-void JobListArea::dragMoveEvent(QDragMoveEvent* event)
-{
+void JobListArea::dragMoveEvent(QDragMoveEvent* event) {
     if (LocalFilesOf(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
 }
 
-void JobListArea::dropEvent(QDropEvent* event)
-{
+void JobListArea::dropEvent(QDropEvent* event) {
     const QStringList paths = LocalFilesOf(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();

@@ -20,8 +20,7 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     : QGroupBox(QStringLiteral("Save Option"), parent)
     , m_settings(settings)
     , m_dialogs(dialogs)
-    , m_reporter(std::move(reporter))
-{
+    , m_reporter(std::move(reporter)) {
     setObjectName(QStringLiteral("Frame1"));
     setAccessibleName(title());
 
@@ -42,7 +41,8 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     Text2->setAccessibleName(Option3->text());
     PushButton2->setAccessibleName(PushButton2->text());
     PushButton2->setToolTip(QStringLiteral("Choose the output folder"));
-    PushButton2->setFixedWidth(PushButton2->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 28);
+    PushButton2->setFixedWidth(PushButton2->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
+                               28);
 
     auto* folderRow = new QHBoxLayout(Frame6);
     folderRow->setContentsMargins(0, 0, 0, 0);
@@ -68,20 +68,17 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Click(); });
 }
 
-void OutputFolderArea::OptionClick()
-{
+void OutputFolderArea::OptionClick() {
     storeAtOnce(QStringLiteral("Option3"), TruthText(Option3->isChecked()));
     storeAtOnce(QStringLiteral("Option4"), TruthText(Option4->isChecked()));
     updateFolderEnabled();
 }
 
-void OutputFolderArea::updateFolderEnabled()
-{
+void OutputFolderArea::updateFolderEnabled() {
     Frame6->setEnabled(Option3->isChecked());
 }
 
-void OutputFolderArea::PushButton2_Click()
-{
+void OutputFolderArea::PushButton2_Click() {
     ErrorTrap trap(kBrowseLocation, m_reporter);
     QString folder;
     trap.step(100, [&] {
@@ -96,8 +93,7 @@ void OutputFolderArea::PushButton2_Click()
     trap.step(108, [&] { Text2->setText(folder); });
 }
 
-void OutputFolderArea::storeAtOnce(const QString& key, const QString& value)
-{
+void OutputFolderArea::storeAtOnce(const QString& key, const QString& value) {
     // These handlers have no error trap; a store that cannot be written is told once
     // instead of escaping the event handler (the value is kept and written later).
     try {
