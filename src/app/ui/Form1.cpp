@@ -67,7 +67,22 @@ void setCheckState(QCheckBox* box, const QString& stored) {
     const int state = ToInteger(stored);
     if (state < 0 || state > 2)
         throw Failure(QStringLiteral("Invalid property value"));
-    box->setCheckState(static_cast<Qt::CheckState>(state));
+    box->setCheckState(state == 0   ? Qt::Unchecked
+                       : state == 1 ? Qt::Checked
+                                    : Qt::PartiallyChecked);
+}
+
+QString checkStateText(const QCheckBox* box)
+{
+    switch (box->checkState()) {
+    case Qt::Unchecked:
+        return QStringLiteral("0");
+    case Qt::Checked:
+        return QStringLiteral("1");
+    case Qt::PartiallyChecked:
+        break;
+    }
+    return QStringLiteral("2");
 }
 
 // Choosing an option clears the others of its group and runs its change handling;
@@ -307,8 +322,8 @@ void Form1::Form_QueryUnload() {
     trap.step(110, [&] { write("Op6", f.Combo6->currentText()); });
     trap.step(112, [&] { write("Op7", f.Combo7->currentText()); });
     trap.step(114, [&] { write("Op8", f.Combo8->currentText()); });
-    trap.step(116, [&] { write("Op9", QString::number(int(f.Check1->checkState()))); });
-    trap.step(118, [&] { write("Op10", QString::number(int(f.Check2->checkState()))); });
+    trap.step(116, [&] { write("Op9", checkStateText(f.Check1)); });
+    trap.step(118, [&] { write("Op10", checkStateText(f.Check2)); });
     trap.step(120, [&] { write("Op11", TruthText(f.Option1->isChecked())); });
     trap.step(122, [&] { write("Op12", TruthText(f.Option2->isChecked())); });
     trap.step(124, [&] { write("Op13", f.Combo9->currentText()); });
