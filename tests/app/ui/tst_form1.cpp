@@ -162,10 +162,11 @@ void TestForm1::closeSavesAndNextStartRestores()
     f.Combo2->setEditText(QStringLiteral("h264"));
     f.Combo6->setEditText(QStringLiteral("48000"));
     f.Check1->setChecked(true);
-    QTest::mouseClick(f.Option1, Qt::LeftButton);
+    QTest::mouseClick(f.Option1, Qt::LeftButton, {}, QPoint(8, f.Option1->height() / 2));
     QVERIFY(f.Option1->isChecked());
     first.Frame1->Text2->setText(QStringLiteral("/no/such/folder"));
-    QTest::mouseClick(first.Frame1->Option4, Qt::LeftButton);
+    QTest::mouseClick(first.Frame1->Option4, Qt::LeftButton, {},
+                      QPoint(8, first.Frame1->Option4->height() / 2));
 
     first.close();
     QCOMPARE(h.onDisk(QStringLiteral("Op1")), QStringLiteral("Custom Format"));
