@@ -72,8 +72,7 @@ void setCheckState(QCheckBox* box, const QString& stored) {
                                     : Qt::PartiallyChecked);
 }
 
-QString checkStateText(const QCheckBox* box)
-{
+QString checkStateText(const QCheckBox* box) {
     switch (box->checkState()) {
     case Qt::Unchecked:
         return QStringLiteral("0");

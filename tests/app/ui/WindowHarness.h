@@ -25,8 +25,7 @@ public:
     std::unique_ptr<Form1> window;
 
     WindowHarness() { QDir().mkpath(programFolder()); }
-    ~WindowHarness()
-    {
+    ~WindowHarness() {
         window.reset();
         settings.reset();
     }
@@ -35,14 +34,12 @@ public:
     QString programFolder() const { return dir.filePath(QStringLiteral("program")); }
 
     // Stores a value before the window starts, as an earlier run would have.
-    void preset(const QString& key, const QString& value)
-    {
+    void preset(const QString& key, const QString& value) {
         QSettings store(settingsFile(), QSettings::IniFormat);
         store.setValue(QStringLiteral("Clipvane/") + key, value);
     }
 
-    Form1& start(std::function<void(Form1&)> beforeLoad = {})
-    {
+    Form1& start(std::function<void(Form1&)> beforeLoad = {}) {
         settings = std::make_unique<Settings>(settingsFile());
         window = std::make_unique<Form1>(dialogs, *settings, programFolder());
         if (beforeLoad)
@@ -55,8 +52,7 @@ public:
     }
 
     // Closes the window as the user would and starts the program again on the same store.
-    Form1& restart()
-    {
+    Form1& restart() {
         window->close();
         window.reset();
         settings.reset();
@@ -66,14 +62,13 @@ public:
 
     // The value as it stands in the file on disk (not in any in-memory cache), or no
     // value when the key is not there.
-    std::optional<QString> onDisk(const QString& key) const
-    {
+    std::optional<QString> onDisk(const QString& key) const {
         QFile file(settingsFile());
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             return std::nullopt;
         const QString text = QString::fromUtf8(file.readAll());
-        const QRegularExpression line(QStringLiteral("^") + QRegularExpression::escape(key)
-                                          + QStringLiteral("=(.*)$"),
+        const QRegularExpression line(QStringLiteral("^") + QRegularExpression::escape(key) +
+                                          QStringLiteral("=(.*)$"),
                                       QRegularExpression::MultilineOption);
         const QRegularExpressionMatch match = line.match(text);
         if (!match.hasMatch())
@@ -81,13 +76,11 @@ public:
         return match.captured(1);
     }
 
-    template <typename T> T* find(const char* name) const
-    {
+    template <typename T> T* find(const char* name) const {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
 
-    QList<ScriptedDialogs::Call> reports() const
-    {
+    QList<ScriptedDialogs::Call> reports() const {
         return dialogs.callsOf(QStringLiteral("message"));
     }
 };

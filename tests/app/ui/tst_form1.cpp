@@ -36,8 +36,7 @@ private slots:
     void closeDuringARunWaitsForTheRunToEnd();
 };
 
-void TestForm1::firstStartShowsTheDefaults()
-{
+void TestForm1::firstStartShowsTheDefaults() {
     WindowHarness h;
     Form1& w = h.start();
     FormatFrames& f = *w.Formats;
@@ -84,8 +83,7 @@ void TestForm1::firstStartShowsTheDefaults()
     QVERIFY(!w.Timer1->isActive());
 }
 
-void TestForm1::everyControlHasItsNameAndCaption()
-{
+void TestForm1::everyControlHasItsNameAndCaption() {
     WindowHarness h;
     h.start();
     const QList<std::pair<const char*, QString>> buttons = {
@@ -116,8 +114,7 @@ void TestForm1::everyControlHasItsNameAndCaption()
     QVERIFY(h.window->findChild<QTimer*>(QStringLiteral("Timer1")));
 }
 
-void TestForm1::sampleListIsBuiltWhileNoneIsStored()
-{
+void TestForm1::sampleListIsBuiltWhileNoneIsStored() {
     // While the builder stores nothing (no samples), start-up asks twice; once it stores
     // a list, start-up asks no more.
     WindowHarness h;
@@ -150,8 +147,7 @@ void TestForm1::sampleListIsBuiltWhileNoneIsStored()
     QCOMPARE(failing.window->ListView1->columnWidth(0), 467); // start-up went on
 }
 
-void TestForm1::closeSavesAndNextStartRestores()
-{
+void TestForm1::closeSavesAndNextStartRestores() {
     WindowHarness h;
     Form1& first = h.start();
     FormatFrames& f = *first.Formats;
@@ -195,36 +191,48 @@ void TestForm1::closeSavesAndNextStartRestores()
     QVERIFY(!second.Frame1->Frame6->isEnabled());
 }
 
-void TestForm1::storedValuesOfEveryForm_data()
-{
+void TestForm1::storedValuesOfEveryForm_data() {
     QTest::addColumn<QStringList>("stored"); // key=value pairs written before the start
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("shown"); // box text; "clear"/"ticked"/"grey"; "on"/"off"
 
-    QTest::newRow("empty Op13 becomes .avi") << QStringList{"Op13="} << "Combo9" << ".avi";
-    QTest::newRow("typed extension") << QStringList{"Op13=.xyz"} << "Combo9" << ".xyz";
-    QTest::newRow("typed bit rate") << QStringList{"Op3=900"} << "Combo3" << "900";
-    QTest::newRow("ticked") << QStringList{"Op9=1"} << "Check1" << "ticked";
-    QTest::newRow("grey") << QStringList{"Op10=2"} << "Check2" << "grey";
-    QTest::newRow("clear") << QStringList{"Op10=0"} << "Check2" << "clear";
-    QTest::newRow("rounded number") << QStringList{"Op9=0.6"} << "Check1" << "ticked";
+    QTest::newRow("empty Op13 becomes .avi") << QStringList{"Op13="} << "Combo9"
+                                             << ".avi";
+    QTest::newRow("typed extension") << QStringList{"Op13=.xyz"} << "Combo9"
+                                     << ".xyz";
+    QTest::newRow("typed bit rate") << QStringList{"Op3=900"} << "Combo3"
+                                    << "900";
+    QTest::newRow("ticked") << QStringList{"Op9=1"} << "Check1"
+                            << "ticked";
+    QTest::newRow("grey") << QStringList{"Op10=2"} << "Check2"
+                          << "grey";
+    QTest::newRow("clear") << QStringList{"Op10=0"} << "Check2"
+                           << "clear";
+    QTest::newRow("rounded number") << QStringList{"Op9=0.6"} << "Check1"
+                                    << "ticked";
     // Op12 is restored after Op11: a stored mono needs a stored "no stereo" to stay chosen.
-    QTest::newRow("mono by word") << QStringList{"Op11=True", "Op12=False"} << "Option1" << "on";
-    QTest::newRow("mono by number") << QStringList{"Op11=-1", "Op12=0"} << "Option1" << "on";
-    QTest::newRow("stereo wins over mono") << QStringList{"Op11=True"} << "Option1" << "off";
-    QTest::newRow("neither channel") << QStringList{"Op12=False"} << "Option2" << "off";
-    QTest::newRow("option3 by word") << QStringList{"Option3=False"} << "Option3" << "off";
-    QTest::newRow("option4 by number")
-        << QStringList{"Option3=0", "Option4=1"} << "Option4" << "on";
-    QTest::newRow("option4 by word")
-        << QStringList{"Option3=False", "Option4=True"} << "Option3" << "off";
+    QTest::newRow("mono by word") << QStringList{"Op11=True", "Op12=False"} << "Option1"
+                                  << "on";
+    QTest::newRow("mono by number") << QStringList{"Op11=-1", "Op12=0"} << "Option1"
+                                    << "on";
+    QTest::newRow("stereo wins over mono") << QStringList{"Op11=True"} << "Option1"
+                                           << "off";
+    QTest::newRow("neither channel") << QStringList{"Op12=False"} << "Option2"
+                                     << "off";
+    QTest::newRow("option3 by word") << QStringList{"Option3=False"} << "Option3"
+                                     << "off";
+    QTest::newRow("option4 by number") << QStringList{"Option3=0", "Option4=1"} << "Option4"
+                                       << "on";
+    QTest::newRow("option4 by word") << QStringList{"Option3=False", "Option4=True"} << "Option3"
+                                     << "off";
     // Restoring Option3 runs its click, which stores both keys before Option4 is read.
-    QTest::newRow("option3 restored first") << QStringList{"Option4=True"} << "Option4" << "off";
-    QTest::newRow("option3 lower case") << QStringList{"Option3=true"} << "Option3" << "on";
+    QTest::newRow("option3 restored first") << QStringList{"Option4=True"} << "Option4"
+                                            << "off";
+    QTest::newRow("option3 lower case") << QStringList{"Option3=true"} << "Option3"
+                                        << "on";
 }
 
-void TestForm1::storedValuesOfEveryForm()
-{
+void TestForm1::storedValuesOfEveryForm() {
     QFETCH(QStringList, stored);
     QFETCH(QString, control);
     QFETCH(QString, shown);
@@ -251,8 +259,8 @@ void TestForm1::storedValuesOfEveryForm()
     // What was restored is saved back in the stored form.
     w.close();
     if (control.startsWith(QLatin1String("Check"))) {
-        const QString key = control == QLatin1String("Check1") ? QStringLiteral("Op9")
-                                                               : QStringLiteral("Op10");
+        const QString key =
+            control == QLatin1String("Check1") ? QStringLiteral("Op9") : QStringLiteral("Op10");
         const QString form = shown == QLatin1String("clear")    ? QStringLiteral("0")
                              : shown == QLatin1String("ticked") ? QStringLiteral("1")
                                                                 : QStringLiteral("2");
@@ -260,8 +268,7 @@ void TestForm1::storedValuesOfEveryForm()
     }
 }
 
-void TestForm1::aNonNumericCheckStateIsReportedAtItsLine()
-{
+void TestForm1::aNonNumericCheckStateIsReportedAtItsLine() {
     WindowHarness h;
     h.preset(QStringLiteral("Op9"), QStringLiteral("ticked"));
     h.preset(QStringLiteral("Op11"), QStringLiteral("maybe"));
@@ -270,8 +277,8 @@ void TestForm1::aNonNumericCheckStateIsReportedAtItsLine()
     QCOMPARE(reports.size(), 2);
     QCOMPARE(reports[0].text,
              QStringLiteral("Type mismatch\r\nin Clipvane2021/08/31.Form1.Form_Load at line 158"
-                            "\r\rPlease email screenshot of this message to ")
-                 + SupportAddress());
+                            "\r\rPlease email screenshot of this message to ") +
+                 SupportAddress());
     QCOMPARE(reports[1].text,
              ErrorReportText(QStringLiteral("Type mismatch"), Form1::kLoadLocation, 162));
     // The controls keep what they had, and the steps after them ran.
@@ -281,8 +288,7 @@ void TestForm1::aNonNumericCheckStateIsReportedAtItsLine()
     QVERIFY(w.Frame1->Option3->isChecked());
 }
 
-void TestForm1::aProfileOutsideTheCatalogueLeavesNoSelection()
-{
+void TestForm1::aProfileOutsideTheCatalogueLeavesNoSelection() {
     WindowHarness h;
     h.preset(QStringLiteral("Op1"), QStringLiteral("custom format"));
     Form1& w = h.start();
@@ -299,8 +305,7 @@ void TestForm1::aProfileOutsideTheCatalogueLeavesNoSelection()
     QCOMPARE(h.onDisk(QStringLiteral("Op1")), QString());
 }
 
-void TestForm1::skinFileStylesTheWindow()
-{
+void TestForm1::skinFileStylesTheWindow() {
     WindowHarness plain;
     QCOMPARE(plain.start().styleSheet(), QString());
 
@@ -315,8 +320,7 @@ void TestForm1::skinFileStylesTheWindow()
     QVERIFY(skinned.reports().isEmpty());
 }
 
-void TestForm1::closeDuringARunWaitsForTheRunToEnd()
-{
+void TestForm1::closeDuringARunWaitsForTheRunToEnd() {
     WindowHarness h;
     Form1& w = h.start();
     w.Formats->Combo3->setEditText(QStringLiteral("768"));

@@ -17,26 +17,22 @@ namespace {
 // Sends a mouse event to the list's viewport at the centre of a row (or at a point), with
 // the screen row given separately, as the scroll-ahead reads the screen position.
 void mouse(JobListArea& list, QEvent::Type type, QPoint at, int screenY = 335,
-           Qt::MouseButton button = Qt::LeftButton)
-{
+           Qt::MouseButton button = Qt::LeftButton) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
     QMouseEvent event(type, at, QPointF(list.viewport()->mapToGlobal(at).x(), screenY),
                       type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(list.viewport(), &event);
 }
 
-QPoint centreOf(JobListArea& list, int row)
-{
+QPoint centreOf(JobListArea& list, int row) {
     return list.visualItemRect(list.topLevelItem(row)).center();
 }
 
-bool rowVisible(JobListArea& list, int row)
-{
+bool rowVisible(JobListArea& list, int row) {
     return list.viewport()->rect().contains(list.visualItemRect(list.topLevelItem(row)));
 }
 
-QStringList letters(int count)
-{
+QStringList letters(int count) {
     QStringList rows;
     for (int i = 0; i < count; ++i)
         rows.append(QStringLiteral("/videos/%1.avi").arg(QChar(u'a' + i)));
@@ -70,18 +66,15 @@ private:
     std::unique_ptr<WindowHarness> m_h;
 };
 
-void TestJobListArea::init()
-{
+void TestJobListArea::init() {
     m_h = std::make_unique<WindowHarness>();
 }
 
-void TestJobListArea::cleanup()
-{
+void TestJobListArea::cleanup() {
     m_h.reset();
 }
 
-JobListArea& TestJobListArea::fill(const QStringList& rows)
-{
+JobListArea& TestJobListArea::fill(const QStringList& rows) {
     if (!m_h->window)
         m_h->start();
     JobListArea& list = *m_h->window->ListView1;
@@ -90,8 +83,7 @@ JobListArea& TestJobListArea::fill(const QStringList& rows)
     return list;
 }
 
-void TestJobListArea::removal_data()
-{
+void TestJobListArea::removal_data() {
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<int>("selected"); // -1: none
     QTest::addColumn<QString>("how");  // "double-click" or a key name
@@ -117,8 +109,7 @@ void TestJobListArea::removal_data()
         << twice << 1 << "Delete" << false << QStringList{abc[0], abc[1]};
 }
 
-void TestJobListArea::removal()
-{
+void TestJobListArea::removal() {
     QFETCH(QStringList, rows);
     QFETCH(int, selected);
     QFETCH(QString, how);
@@ -144,8 +135,7 @@ void TestJobListArea::removal()
     QVERIFY(m_h->reports().isEmpty());
 }
 
-void TestJobListArea::clearListRefusedWhileBusy()
-{
+void TestJobListArea::clearListRefusedWhileBusy() {
     JobListArea& list = fill(letters(4));
     auto* clear = m_h->find<QPushButton>("PushButton3");
     m_h->window->setCursor(Qt::WaitCursor);
@@ -159,8 +149,7 @@ void TestJobListArea::clearListRefusedWhileBusy()
     QVERIFY(m_h->reports().isEmpty());
 }
 
-void TestJobListArea::rowMoveExchanges_data()
-{
+void TestJobListArea::rowMoveExchanges_data() {
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<int>("pressed"); // -1: below the last row
     QTest::addColumn<QList<int>>("movesOver");
@@ -170,8 +159,7 @@ void TestJobListArea::rowMoveExchanges_data()
 
     const QStringList r = letters(5);
     QTest::newRow("down three rows in three moves")
-        << r << 0 << QList<int>{1, 2, 3} << false << QStringList{r[1], r[2], r[3], r[0], r[4]}
-        << 3;
+        << r << 0 << QList<int>{1, 2, 3} << false << QStringList{r[1], r[2], r[3], r[0], r[4]} << 3;
     QTest::newRow("one jump exchanges two rows only")
         << r << 0 << QList<int>{3} << false << QStringList{r[3], r[1], r[2], r[0], r[4]} << 3;
     QTest::newRow("up and back") << r << 2 << QList<int>{1, 0, 1} << false
@@ -179,14 +167,12 @@ void TestJobListArea::rowMoveExchanges_data()
     QTest::newRow("still allowed while busy")
         << r << 4 << QList<int>{3} << true << QStringList{r[0], r[1], r[2], r[4], r[3]} << 3;
     const QStringList dup{r[0], r[1], r[0], r[2]};
-    QTest::newRow("equal texts never exchanged")
-        << dup << 0 << QList<int>{2} << false << dup << 0;
+    QTest::newRow("equal texts never exchanged") << dup << 0 << QList<int>{2} << false << dup << 0;
     QTest::newRow("equal text passed over, then a different one")
         << dup << 0 << QList<int>{2, 3} << false << QStringList{r[2], r[1], r[0], r[0]} << 3;
 }
 
-void TestJobListArea::rowMoveExchanges()
-{
+void TestJobListArea::rowMoveExchanges() {
     QFETCH(QStringList, rows);
     QFETCH(int, pressed);
     QFETCH(QList<int>, movesOver);
@@ -215,8 +201,7 @@ void TestJobListArea::rowMoveExchanges()
     QCOMPARE(list.rows(), before);
 }
 
-void TestJobListArea::removalForgetsTheMovingRow()
-{
+void TestJobListArea::removalForgetsTheMovingRow() {
     const QStringList r = letters(4);
     JobListArea& list = fill(r);
     mouse(list, QEvent::MouseButtonPress, centreOf(list, 1));
@@ -243,8 +228,7 @@ void TestJobListArea::removalForgetsTheMovingRow()
     QCOMPARE(list.rows(), (QStringList{r[0], r[3], r[2]}));
 }
 
-void TestJobListArea::scrollAhead_data()
-{
+void TestJobListArea::scrollAhead_data() {
     QTest::addColumn<QString>("edge"); // where row p stands: "top" or "bottom"
     QTest::addColumn<int>("screenY");
     QTest::addColumn<bool>("exchanges");
@@ -262,8 +246,7 @@ void TestJobListArea::scrollAhead_data()
     QTest::newRow("no exchange, no scroll down") << "bottom" << 600 << false << false;
 }
 
-void TestJobListArea::scrollAhead()
-{
+void TestJobListArea::scrollAhead() {
     QFETCH(QString, edge);
     QFETCH(int, screenY);
     QFETCH(bool, exchanges);
@@ -275,8 +258,8 @@ void TestJobListArea::scrollAhead()
     JobListArea& list = fill(rows);
     const int p = 100;
     const bool top = edge == QLatin1String("top");
-    list.scrollToItem(list.topLevelItem(p), top ? QAbstractItemView::PositionAtTop
-                                                : QAbstractItemView::PositionAtBottom);
+    list.scrollToItem(list.topLevelItem(p),
+                      top ? QAbstractItemView::PositionAtTop : QAbstractItemView::PositionAtBottom);
     QCoreApplication::processEvents(); // the view lays out and scrolls when it gets to it
     const int beyond = top ? p - 1 : p + 1;
     const int pressed = top ? p + 1 : p - 1;
@@ -292,8 +275,7 @@ void TestJobListArea::scrollAhead()
     QCOMPARE(rowVisible(list, beyond), revealed);
 }
 
-void TestJobListArea::dragPointerAndHint()
-{
+void TestJobListArea::dragPointerAndHint() {
     // A small icon file beside the program becomes the pointer while a row is dragged.
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::darkBlue);
@@ -316,8 +298,7 @@ void TestJobListArea::dragPointerAndHint()
     mouse(plain, QEvent::MouseButtonRelease, centreOf(plain, 0));
 }
 
-void TestJobListArea::dropAcceptance_data()
-{
+void TestJobListArea::dropAcceptance_data() {
     QTest::addColumn<QList<QUrl>>("urls");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("dropped");
@@ -335,12 +316,10 @@ void TestJobListArea::dropAcceptance_data()
         << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.avi")),
                        QUrl::fromLocalFile(QStringLiteral("/v/c.avi"))}
         << QString() << QStringList{QStringLiteral("/v/c.avi")};
-    QTest::newRow("text snippet") << QList<QUrl>() << QStringLiteral("/v/a.avi")
-                                  << QStringList();
+    QTest::newRow("text snippet") << QList<QUrl>() << QStringLiteral("/v/a.avi") << QStringList();
 }
 
-void TestJobListArea::dropAcceptance()
-{
+void TestJobListArea::dropAcceptance() {
     QFETCH(QList<QUrl>, urls);
     QFETCH(QString, text);
     QFETCH(QStringList, dropped);
@@ -357,8 +336,7 @@ void TestJobListArea::dropAcceptance()
                           Qt::NoModifier);
     QApplication::sendEvent(list.viewport(), &enter);
     QCOMPARE(enter.isAccepted(), !dropped.isEmpty());
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-                        Qt::NoModifier);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list.viewport(), &move);
     QCOMPARE(move.isAccepted(), !dropped.isEmpty());
     if (dropped.isEmpty())

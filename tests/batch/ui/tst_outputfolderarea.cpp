@@ -12,8 +12,7 @@ using clipvane::test::WindowHarness;
 namespace {
 
 // Clicks on the option's round mark, which is what takes a click.
-void clickOption(QRadioButton* option)
-{
+void clickOption(QRadioButton* option) {
     QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
 }
 
@@ -31,8 +30,7 @@ private slots:
     void pickerOpensAtTheLastPickedFolder();
 };
 
-void TestOutputFolderArea::optionClicksStoreAtOnce()
-{
+void TestOutputFolderArea::optionClicksStoreAtOnce() {
     WindowHarness h;
     Form1& w = h.start();
     OutputFolderArea& area = *w.Frame1;
@@ -53,8 +51,7 @@ void TestOutputFolderArea::optionClicksStoreAtOnce()
     QCOMPARE(area.Text2->text(), folder); // the box kept its text while disabled
 }
 
-void TestOutputFolderArea::typingStoresEveryText()
-{
+void TestOutputFolderArea::typingStoresEveryText() {
     WindowHarness h;
     Form1& w = h.start();
     QLineEdit* box = w.Frame1->Text2;
@@ -69,23 +66,29 @@ void TestOutputFolderArea::typingStoresEveryText()
     QVERIFY(h.reports().isEmpty());
 }
 
-void TestOutputFolderArea::pickFolder_data()
-{
+void TestOutputFolderArea::pickFolder_data() {
     QTest::addColumn<QString>("picked"); // what the dialog answers; empty: cancelled
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("lastFolder"); // empty: not stored
 
-    QTest::newRow("folder") << "/home/user/Videos" << "/home/user/Videos/"
+    QTest::newRow("folder") << "/home/user/Videos"
+                            << "/home/user/Videos/"
                             << "/home/user/Videos";
-    QTest::newRow("folder with separator")
-        << "/home/user/Videos/" << "/home/user/Videos/" << "/home/user/Videos";
-    QTest::newRow("root") << "/" << "/" << "/";
-    QTest::newRow("blank in name") << "/srv/my clips" << "/srv/my clips/" << "/srv/my clips";
-    QTest::newRow("cancelled") << "" << "/typed/before" << "";
+    QTest::newRow("folder with separator") << "/home/user/Videos/"
+                                           << "/home/user/Videos/"
+                                           << "/home/user/Videos";
+    QTest::newRow("root") << "/"
+                          << "/"
+                          << "/";
+    QTest::newRow("blank in name") << "/srv/my clips"
+                                   << "/srv/my clips/"
+                                   << "/srv/my clips";
+    QTest::newRow("cancelled") << ""
+                               << "/typed/before"
+                               << "";
 }
 
-void TestOutputFolderArea::pickFolder()
-{
+void TestOutputFolderArea::pickFolder() {
     QFETCH(QString, picked);
     QFETCH(QString, box);
     QFETCH(QString, lastFolder);
@@ -109,8 +112,7 @@ void TestOutputFolderArea::pickFolder()
     QVERIFY(h.reports().isEmpty());
 }
 
-void TestOutputFolderArea::pickerOpensAtTheLastPickedFolder()
-{
+void TestOutputFolderArea::pickerOpensAtTheLastPickedFolder() {
     WindowHarness h;
     h.preset(QStringLiteral("LastFolderDot"), QStringLiteral("/earlier/pick"));
     Form1& w = h.start();
@@ -131,8 +133,7 @@ void TestOutputFolderArea::pickerOpensAtTheLastPickedFolder()
 
     // A picker that fails is reported at its step and changes nothing.
     struct FailingDialogs : test::ScriptedDialogs {
-        QString pickFolder(const QString&, const QString&) override
-        {
+        QString pickFolder(const QString&, const QString&) override {
             throw Failure(QStringLiteral("Permission denied"));
         }
     };
