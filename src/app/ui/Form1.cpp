@@ -177,12 +177,14 @@ void Form1::buildControls() {
     right->addWidget(Formats);
     right->addWidget(Frame1);
     right->addStretch(1);
-    right->addWidget(PushButton5);
 
+    // Bottom: the run's progress beside the button that starts it.
+    ProgressBar1->setMinimumHeight(PushButton5->minimumHeight());
     auto* layout = new QGridLayout(client);
     layout->addLayout(left, 0, 0);
     layout->addLayout(right, 0, 1);
-    layout->addWidget(ProgressBar1, 1, 0, 1, 2);
+    layout->addWidget(ProgressBar1, 1, 0);
+    layout->addWidget(PushButton5, 1, 1);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 0);
 
