@@ -16,8 +16,7 @@ constexpr std::array<int, 6> kSizes = {16, 32, 48, 64, 128, 256};
 // two small sizes, and reading all of them would slow down every start.
 class BuiltInIconEngine : public QIconEngine {
 public:
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         Q_UNUSED(mode);
         Q_UNUSED(state);
         const int wanted = qMax(size.width(), size.height());
@@ -35,19 +34,16 @@ public:
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
-               QIcon::State state) override
-    {
+               QIcon::State state) override {
         painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
-    {
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
         const int side = qMin(qMin(size.width(), size.height()), kSizes.back());
         return QSize(side, side);
     }
 
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
-    {
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
         for (int side : kSizes)
             sizes.append(QSize(side, side));
@@ -60,8 +56,7 @@ public:
 
 } // namespace
 
-QIcon ApplicationIcon()
-{
+QIcon ApplicationIcon() {
     return QIcon(new BuiltInIconEngine);
 }
 

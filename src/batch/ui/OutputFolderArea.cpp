@@ -69,7 +69,8 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
 }
 
 void OutputFolderArea::OptionClick() {
-    storeAtOnce(QStringLiteral("Option3"), TruthText(Option3->isChecked()));
+    // Both keys go to the disk together, in one write.
+    m_settings.write(QStringLiteral("Option3"), TruthText(Option3->isChecked()));
     storeAtOnce(QStringLiteral("Option4"), TruthText(Option4->isChecked()));
     updateFolderEnabled();
 }
