@@ -66,6 +66,9 @@ public:
     ConversionOutcome lastOutcome() const;
     QString lastCommandLine() const;
 
+    // The process-wide tick count, never reset (the number the progress text shows).
+    static int tickCount();
+
 signals:
     void Converting();
     void Complete();
@@ -73,6 +76,13 @@ signals:
 
 private:
     struct Private;
+    struct Run;
+
+    void runTranscoder(const QString& program, const QStringList& arguments);
+    void waitForTranscoder(Run& run, const QString& program, const QStringList& arguments);
+    ConversionOutcome outcomeOf(const Run& run, const QString& dest) const;
+    void onTick();
+
     Private* d;
 };
 

@@ -1,0 +1,290 @@
+#include "engine/Avc.h"
+
+#include "app/ErrorTrap.h"
+#include "engine/ErrorTail.h"
+#include "engine/TranscoderFolder.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+
+#include <climits>
+
+namespace clipvane {
+
+namespace {
+
+constexpr int kTickIntervalMs = 300;
+// How long the transcoder gets after SIGTERM to close its file before it is killed.
+constexpr int kTerminateGraceMs = 3000;
+
+// Shared by every component of the process and never reset, so the count shown keeps
+// rising from one run to the next.
+int g_tickCounter = 0;
+
+int NextTick() {
+    g_tickCounter = g_tickCounter == INT_MAX ? 1 : g_tickCounter + 1;
+    return g_tickCounter;
+}
+
+// A failing step of the component is skipped, never passed to the caller; it is only
+// logged for whoever reads the program's error output.
+ErrorTrap SilentTrap(const char* location) {
+    return ErrorTrap(QString::fromLatin1(location),
+                     [](const QString&, const QString& text) { qWarning().noquote() << text; });
+}
+
+} // namespace
+
+// Everything one run owns. It lives on the stack of ConvertMedia, so it outlives the
+// component when the owner destroys the component from a handler nested in the wait.
+struct Avc::Run {
+    QProcess process;
+    QEventLoop loop;
+    QTimer killTimer;
+    ErrorTail errors;
+    bool cancelled = false;
+    bool ownerGone = false;
+};
+
+struct Avc::Private {
+    QPointer<QTimer> timer;
+    ProgressTextSink* progress = nullptr;
+    ConverterSettings settings;
+    ConversionOutcome outcome;
+    QString commandLine;
+    Run* run = nullptr;
+};
+
+Avc::Avc(QTimer* timer, ProgressTextSink* progress, QObject* parent)
+    : QObject(parent)
+    , d(new Private) {
+    d->timer = timer;
+    d->progress = progress;
+    if (timer)
+        connect(timer, &QTimer::timeout, this, &Avc::onTick);
+}
+
+Avc::~Avc() {
+    // The window may close while a file converts. The transcoder is ended rather than
+    // left running unwatched from the transcoder folder; SIGTERM lets it close the file.
+    if (Run* run = d->run) {
+        run->cancelled = true;
+        run->ownerGone = true;
+        if (run->process.state() != QProcess::NotRunning) {
+            run->process.terminate();
+            if (!run->process.waitForFinished(kTerminateGraceMs)) {
+                run->process.kill();
+                run->process.waitForFinished(kTerminateGraceMs);
+            }
+        }
+        run->loop.quit();
+        if (d->timer)
+            d->timer->stop();
+    }
+    delete d;
+}
+
+void Avc::RateControlBuffer(const QString& StrValue) {
+    d->settings.RateControlBuffer = StrValue;
+}
+void Avc::VideoBitrateTolerance(const QString& StrValue) {
+    d->settings.VideoBitrateTolerance = StrValue;
+}
+void Avc::TargetFormat(const QString& StrValue) {
+    d->settings.TargetFormat = StrValue;
+}
+void Avc::GroupOfPictureSize(const QString& StrValue) {
+    d->settings.GroupOfPictureSize = StrValue;
+}
+void Avc::VideoQuantiserScale(const QString& StrValue) {
+    d->settings.VideoQuantiserScale = StrValue;
+}
+void Avc::MaxVideoBitrate(const QString& StrValue) {
+    d->settings.MaxVideoBitrate = StrValue;
+}
+void Avc::SourceFile(const QString& StrValue) {
+    d->settings.SourceFile = StrValue;
+}
+void Avc::DestFile(const QString& StrValue) {
+    d->settings.DestFile = StrValue;
+}
+void Avc::DeInterlace(bool StrValue) {
+    d->settings.DeInterlace = StrValue;
+}
+void Avc::SameQuality(bool StrValue) {
+    d->settings.SameQuality = StrValue;
+}
+void Avc::VideoSize(const QString& StrValue) {
+    d->settings.VideoSize = StrValue;
+}
+void Avc::VideoBitrate(const QString& StrValue) {
+    d->settings.VideoBitrate = StrValue;
+}
+void Avc::VideoFrameRate(const QString& StrValue) {
+    d->settings.VideoFrameRate = StrValue;
+}
+void Avc::VideoCodec(const QString& StrValue) {
+    d->settings.VideoCodec = StrValue;
+}
+void Avc::VideoFourCCTag(const QString& StrValue) {
+    d->settings.VideoFourCCTag = StrValue;
+}
+void Avc::VideoAspectRatio(const QString& StrValue) {
+    d->settings.VideoAspectRatio = StrValue;
+}
+void Avc::ForceFormat(const QString& StrValue) {
+    d->settings.ForceFormat = StrValue;
+}
+void Avc::AudioBitrate(const QString& StrValue) {
+    d->settings.AudioBitrate = StrValue;
+}
+void Avc::AudioCodec(const QString& StrValue) {
+    d->settings.AudioCodec = StrValue;
+}
+void Avc::AudioFourCCTag(const QString& StrValue) {
+    d->settings.AudioFourCCTag = StrValue;
+}
+void Avc::AudioSamples(const QString& StrValue) {
+    d->settings.AudioSamples = StrValue;
+}
+void Avc::AudioChannels(const QString& StrValue) {
+    d->settings.AudioChannels = StrValue;
+}
+
+void Avc::ConvertMedia(bool OverWrite) {
+    if (d->settings.SourceFile.isEmpty()) {
+        emit ErrorEvent(QStringLiteral("No source filename defined"));
+        return;
+    }
+    if (d->settings.DestFile.isEmpty()) {
+        emit ErrorEvent(QStringLiteral("No destination filename defined"));
+        return;
+    }
+
+    ErrorTrap trap = SilentTrap("Avc.ConvertMedia");
+    // Without a private transcoder folder there is nowhere to find the transcoder.
+    QString transcoder;
+    trap.step(100, [&] { transcoder = TranscoderPath(); });
+    d->commandLine = BuildCommandLine(d->settings, OverWrite, ShortPathOf(transcoder));
+
+    // Only a regular file counts; a folder or a link of that name is not the transcoder.
+    const QFileInfo found(transcoder);
+    if (transcoder.isEmpty() || !found.isFile() || found.isSymLink()) {
+        emit ErrorEvent(QStringLiteral("Unable to locate ") + QStringLiteral("ffmpeg.exe"));
+        return;
+    }
+    runTranscoder(transcoder, BuildTranscoderArguments(d->settings, OverWrite));
+}
+
+void Avc::runTranscoder(const QString& program, const QStringList& arguments) {
+    ErrorTrap trap = SilentTrap("Avc.RunTranscoder");
+    Run run;
+    d->run = &run;
+    d->outcome = ConversionOutcome{};
+    const QString dest = arguments.isEmpty() ? QString() : arguments.last();
+
+    trap.step(100, [&] {
+        if (d->timer) {
+            d->timer->setInterval(kTickIntervalMs);
+            d->timer->start();
+        }
+    });
+    trap.step(102, [&] { waitForTranscoder(run, program, arguments); });
+    if (run.ownerGone)
+        return; // the component was destroyed inside the wait; `this` is gone
+    d->run = nullptr;
+    trap.step(104, [&] {
+        if (d->timer)
+            d->timer->stop();
+    });
+    trap.step(106, [&] { d->outcome = outcomeOf(run, dest); });
+    d->settings = ConverterSettings{};
+    emit Complete();
+}
+
+void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList& arguments) {
+    QProcess& process = run.process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    connect(&process, &QProcess::readyReadStandardError, &run.loop,
+            [&run] { run.errors.append(run.process.readAllStandardError()); });
+    // The wait ends on the process's own signals, so a finished transcoder is noticed at
+    // once; meanwhile the nested loop keeps the window handling its events.
+    connect(&process, &QProcess::finished, &run.loop, &QEventLoop::quit);
+    connect(&process, &QProcess::errorOccurred, &run.loop, [&run](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            run.loop.quit();
+    });
+    run.killTimer.setSingleShot(true);
+    run.killTimer.setInterval(kTerminateGraceMs);
+    connect(&run.killTimer, &QTimer::timeout, &run.loop, [&run] { run.process.kill(); });
+
+    process.start();
+    if (process.state() != QProcess::NotRunning)
+        run.loop.exec();
+    if (run.ownerGone)
+        return;
+    run.killTimer.stop();
+    run.errors.append(process.readAllStandardError());
+}
+
+ConversionOutcome Avc::outcomeOf(const Run& run, const QString& dest) const {
+    ConversionOutcome outcome;
+    const QProcess& process = run.process;
+    outcome.exitCode = process.exitCode();
+    outcome.errorTail = run.errors.lastLines();
+    if (run.cancelled) {
+        outcome.kind = ConversionOutcome::Kind::Cancelled;
+    } else if (process.error() == QProcess::FailedToStart) {
+        outcome.kind = ConversionOutcome::Kind::Failed;
+        outcome.errorTail = process.errorString();
+    } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        outcome.kind = ConversionOutcome::Kind::Failed;
+    } else if (QFileInfo(dest).size() <= 0) {
+        // A transcoder that says it succeeded but wrote nothing has not converted the file.
+        outcome.kind = ConversionOutcome::Kind::Failed;
+        if (outcome.errorTail.isEmpty())
+            outcome.errorTail = QStringLiteral("The transcoder wrote no output file.");
+    } else {
+        outcome.kind = ConversionOutcome::Kind::Finished;
+    }
+    return outcome;
+}
+
+void Avc::CancelConvert() {
+    Run* run = d->run;
+    if (!run || run->process.state() == QProcess::NotRunning)
+        return;
+    run->cancelled = true;
+    // SIGTERM first so the transcoder closes the file it writes; SIGKILL if it lingers.
+    run->process.terminate();
+    if (!run->killTimer.isActive())
+        run->killTimer.start();
+}
+
+ConversionOutcome Avc::lastOutcome() const {
+    return d->outcome;
+}
+
+QString Avc::lastCommandLine() const {
+    return d->commandLine;
+}
+
+int Avc::tickCount() {
+    return g_tickCounter;
+}
+
+void Avc::onTick() {
+    const int tick = NextTick();
+    if (d->progress)
+        d->progress->setProgressText(QStringLiteral("Please wait... ") + QString::number(tick));
+    emit Converting();
+}
+
+} // namespace clipvane

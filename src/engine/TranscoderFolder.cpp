@@ -1,0 +1,96 @@
+#include "engine/TranscoderFolder.h"
+
+#include "app/Failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace clipvane {
+
+namespace {
+
+const QString kTranscoderResource = QStringLiteral(":/transcoder/ffmpeg");
+const QString kTranscoderName = QStringLiteral("ffmpeg.exe");
+
+} // namespace
+
+bool IsPrivateFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return false;
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != ::geteuid())
+        return false;
+    return !(info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
+#else
+    return true;
+#endif
+}
+
+QString TranscoderFolder() {
+    const QString temp = qEnvironmentVariable("TEMP");
+    if (IsPrivateFolder(temp))
+        return QDir::cleanPath(QFileInfo(temp).absoluteFilePath());
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (IsPrivateFolder(runtime))
+        return QDir::cleanPath(QFileInfo(runtime).absoluteFilePath());
+    QString tried = runtime.isEmpty() ? QStringLiteral("the runtime folder (none is set)")
+                                      : QStringLiteral("\"%1\"").arg(runtime);
+    if (!temp.isEmpty())
+        tried = QStringLiteral("\"%1\" (TEMP) nor %2").arg(temp, tried);
+    throw Failure(QStringLiteral("No private folder for the transcoder: neither %1 is a "
+                                 "folder owned by you that nobody else can write to.")
+                      .arg(tried));
+}
+
+QString TranscoderPath() {
+    return TranscoderFolder() + QLatin1Char('/') + kTranscoderName;
+}
+
+void PlaceTranscoder() {
+    const QString folder = TranscoderFolder();
+    const QString path = folder + QLatin1Char('/') + kTranscoderName;
+    if (QFileInfo::exists(path))
+        return;
+    QFile carried(kTranscoderResource);
+    if (!carried.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("The transcoder carried by this program is missing, so "
+                                     "it cannot be written to \"%1\".")
+                          .arg(folder));
+    // Written under a temporary name and renamed when complete, so a full disk never
+    // leaves a truncated transcoder behind that a later run would take for the real one.
+    QSaveFile out(path);
+    const auto fail = [&folder](const QString& reason) {
+        return Failure(
+            QStringLiteral("Unable to write the transcoder to \"%1\": %2").arg(folder, reason));
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        throw fail(out.errorString());
+    while (!carried.atEnd()) {
+        const QByteArray chunk = carried.read(1 << 20);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            throw fail(out.errorString());
+    }
+    if (!out.commit())
+        throw fail(out.errorString());
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner)) {
+        QFile::remove(path);
+        throw fail(QStringLiteral("its run permission could not be set"));
+    }
+}
+
+QString ShortPathOf(const QString& path) {
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+} // namespace clipvane

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace clipvane {
+
+// The folder the transcoder is run from. It must be one only this user can write to, or
+// another user could plant an executable there that a run would start unchecked: TEMP
+// when it names such a folder, else the user's runtime folder when that qualifies.
+// Throws Failure, naming the folders tried, when neither does.
+QString TranscoderFolder();
+
+// TranscoderFolder() + "/ffmpeg.exe". Throws like TranscoderFolder().
+QString TranscoderPath();
+
+// Writes the carried transcoder to TranscoderPath() with its run bit when no file is
+// there; an existing file is left alone. Throws Failure naming the folder when it cannot.
+void PlaceTranscoder();
+
+// True when only the current user can write to the folder: it exists, is a folder, is
+// owned by the user and is not writable by group or others.
+bool IsPrivateFolder(const QString& folder);
+
+// Linux has no short (8.3) names: the path itself when it exists, else the empty text.
+QString ShortPathOf(const QString& path);
+
+} // namespace clipvane

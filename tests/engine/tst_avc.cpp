@@ -1,0 +1,454 @@
+#include "engine/Avc.h"
+#include "engine/ErrorTail.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
+
+using namespace clipvane;
+
+Q_DECLARE_METATYPE(clipvane::ConversionOutcome::Kind)
+
+namespace {
+
+class RecordingSink : public ProgressTextSink {
+public:
+    void setProgressText(const QString& text) override { texts << text; }
+    QStringList texts;
+};
+
+int TickOf(const QString& text) {
+    return text.mid(QStringLiteral("Please wait... ").size()).toInt();
+}
+
+bool ProcessIsGone(qint64 pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+}
+
+} // namespace
+
+// Each test gets a private folder as TEMP, the transcoder folder, with a fake transcoder
+// copied in as "ffmpeg.exe", and a fresh component bound to a timer and a recording sink.
+class TestAvc : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void refusalsKeepTheSettings_data();
+    void refusalsKeepTheSettings();
+    void argumentsReachTheTranscoder();
+    void ticksCarryOnAcrossRuns();
+    void shortRunRaisesNoConverting();
+    void outcomes_data();
+    void outcomes();
+    void cancelEndsOnlyTheRun_data();
+    void cancelEndsOnlyTheRun();
+    void cancelWhenIdleIsHarmless();
+    void destroyedMidRun();
+    void errorTail_data();
+    void errorTail();
+
+private:
+    void installFake(const QString& name);
+    void setBasicSettings(const QString& source = QStringLiteral("clip.mov"));
+    QStringList recordedArguments() const;
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_oldTemp;
+    QTimer m_timer;
+    RecordingSink m_sink;
+    std::unique_ptr<Avc> m_avc;
+};
+
+void TestAvc::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_oldTemp = qgetenv("TEMP");
+    qputenv("TEMP", QFile::encodeName(m_dir->path()));
+    qputenv("CLIPVANE_FAKE_RECORD", QFile::encodeName(path("args.json")));
+    qputenv("CLIPVANE_FAKE_PID", QFile::encodeName(path("pid")));
+    m_sink.texts.clear();
+    m_avc = std::make_unique<Avc>(&m_timer, &m_sink);
+}
+
+void TestAvc::cleanup() {
+    m_avc.reset();
+    m_timer.stop();
+    for (const char* name :
+         {"CLIPVANE_FAKE_RECORD", "CLIPVANE_FAKE_PID", "CLIPVANE_FAKE_EXIT",
+          "CLIPVANE_FAKE_SLEEP_MS", "CLIPVANE_FAKE_NO_OUTPUT", "CLIPVANE_FAKE_IGNORE_TERM"})
+        qunsetenv(name);
+    if (m_oldTemp.isNull())
+        qunsetenv("TEMP");
+    else
+        qputenv("TEMP", m_oldTemp);
+    m_dir.reset();
+}
+
+void TestAvc::installFake(const QString& name) {
+    const QString target = path(QStringLiteral("ffmpeg.exe"));
+    QFile::remove(target);
+    QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FAKES_DIR "/") + name, target));
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner));
+}
+
+void TestAvc::setBasicSettings(const QString& source) {
+    m_avc->SourceFile(path(source));
+    m_avc->DestFile(path(QStringLiteral("out.avi")));
+}
+
+QStringList TestAvc::recordedArguments() const {
+    QFile file(path(QStringLiteral("args.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList args;
+    for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array())
+        args << value.toString();
+    return args;
+}
+
+void TestAvc::refusalsKeepTheSettings_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<QString>("transcoder"); // "fake", "missing" or "folder"
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no source") << ""
+                               << "out.avi"
+                               << "fake"
+                               << "No source filename defined";
+    QTest::newRow("no destination") << "in.mov"
+                                    << ""
+                                    << "fake"
+                                    << "No destination filename defined";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "missing"
+                             << "No source filename defined";
+    QTest::newRow("transcoder missing") << "in.mov"
+                                        << "out.avi"
+                                        << "missing"
+                                        << "Unable to locate ffmpeg.exe";
+    QTest::newRow("transcoder is a folder") << "in.mov"
+                                            << "out.avi"
+                                            << "folder"
+                                            << "Unable to locate ffmpeg.exe";
+}
+
+void TestAvc::refusalsKeepTheSettings() {
+    QFETCH(QString, source);
+    QFETCH(QString, dest);
+    QFETCH(QString, transcoder);
+    QFETCH(QString, message);
+
+    if (transcoder == QLatin1String("fake"))
+        installFake(QStringLiteral("fake_record"));
+    else if (transcoder == QLatin1String("folder"))
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("ffmpeg.exe")));
+
+    m_avc->VideoBitrate(QStringLiteral("360"));
+    if (!source.isEmpty())
+        m_avc->SourceFile(path(source));
+    if (!dest.isEmpty())
+        m_avc->DestFile(path(dest));
+
+    QSignalSpy errors(m_avc.get(), &Avc::ErrorEvent);
+    QSignalSpy complete(m_avc.get(), &Avc::Complete);
+    m_avc->ConvertMedia(true);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), message);
+    QCOMPARE(complete.size(), 0);
+    QVERIFY(!m_timer.isActive());
+    QCOMPARE(m_avc->lastOutcome().kind, ConversionOutcome::Kind::None);
+
+    // Mend what was missing; the next run still uses the settings written before.
+    QDir(m_dir->path()).rmdir(QStringLiteral("ffmpeg.exe"));
+    installFake(QStringLiteral("fake_record"));
+    if (source.isEmpty())
+        m_avc->SourceFile(path(QStringLiteral("late.mov")));
+    if (dest.isEmpty())
+        m_avc->DestFile(path(QStringLiteral("late.avi")));
+    m_avc->ConvertMedia(true);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(complete.size(), 1);
+    const QStringList args = recordedArguments();
+    QVERIFY2(args.contains(QStringLiteral("360k")), qPrintable(args.join(' ')));
+    QCOMPARE(args.at(3), path(source.isEmpty() ? QStringLiteral("late.mov") : source));
+}
+
+void TestAvc::argumentsReachTheTranscoder() {
+    installFake(QStringLiteral("fake_record"));
+    ConverterSettings expected;
+    expected.SourceFile = path(QStringLiteral(R"(my "party" clip.mov)"));
+    expected.DestFile = path(QStringLiteral("party -y.avi"));
+    expected.VideoSize = QStringLiteral("320x240");
+    expected.VideoFrameRate = QStringLiteral("29.97");
+    expected.VideoBitrate = QStringLiteral("360");
+    expected.VideoCodec = QStringLiteral("mpeg4");
+    expected.AudioChannels = QStringLiteral("2");
+    expected.AudioBitrate = QStringLiteral("48");
+    expected.AudioSamples = QStringLiteral("22050");
+    expected.SameQuality = true;
+    expected.DeInterlace = true;
+
+    m_avc->AudioChannels(expected.AudioChannels);
+    m_avc->AudioSamples(expected.AudioSamples);
+    m_avc->AudioBitrate(expected.AudioBitrate);
+    m_avc->SameQuality(true);
+    m_avc->DeInterlace(true);
+    m_avc->VideoCodec(expected.VideoCodec);
+    m_avc->VideoBitrate(expected.VideoBitrate);
+    m_avc->VideoFrameRate(expected.VideoFrameRate);
+    m_avc->VideoSize(expected.VideoSize);
+    m_avc->SourceFile(expected.SourceFile);
+    m_avc->DestFile(expected.DestFile);
+
+    QSignalSpy complete(m_avc.get(), &Avc::Complete);
+    QSignalSpy errors(m_avc.get(), &Avc::ErrorEvent);
+    m_avc->ConvertMedia(true);
+    QCOMPARE(complete.size(), 1);
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(recordedArguments(), BuildTranscoderArguments(expected, true));
+    QCOMPARE(recordedArguments().at(3), expected.SourceFile);
+    QCOMPARE(m_avc->lastCommandLine(),
+             BuildCommandLine(expected, true, path(QStringLiteral("ffmpeg.exe"))));
+    QCOMPARE(m_avc->lastOutcome().kind, ConversionOutcome::Kind::Finished);
+    QVERIFY(!m_timer.isActive());
+
+    // Every setting is back at its initial value: the next call has no source.
+    m_avc->ConvertMedia(true);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("No source filename defined"));
+    m_avc->SourceFile(expected.SourceFile);
+    m_avc->DestFile(expected.DestFile);
+    m_avc->ConvertMedia(false);
+    QCOMPARE(recordedArguments(), (QStringList{"-nostdin", "-hide_banner", "-i",
+                                               expected.SourceFile, expected.DestFile}));
+}
+
+void TestAvc::ticksCarryOnAcrossRuns() {
+    installFake(QStringLiteral("fake_record"));
+    qputenv("CLIPVANE_FAKE_SLEEP_MS", "1000");
+    QSignalSpy converting(m_avc.get(), &Avc::Converting);
+    QSignalSpy complete(m_avc.get(), &Avc::Complete);
+
+    setBasicSettings();
+    m_avc->ConvertMedia(true);
+    QCOMPARE(complete.size(), 1);
+    QVERIFY2(converting.size() >= 2 && converting.size() <= 4,
+             qPrintable(QString::number(converting.size())));
+    QCOMPARE(m_sink.texts.size(), converting.size());
+    for (int i = 1; i < m_sink.texts.size(); ++i)
+        QCOMPARE(TickOf(m_sink.texts.at(i)), TickOf(m_sink.texts.at(i - 1)) + 1);
+    QCOMPARE(m_sink.texts.last(), QStringLiteral("Please wait... %1").arg(Avc::tickCount()));
+    const int lastOfFirstRun = TickOf(m_sink.texts.last());
+
+    // A new component in the same process keeps counting.
+    m_avc = std::make_unique<Avc>(&m_timer, &m_sink);
+    QSignalSpy secondConverting(m_avc.get(), &Avc::Converting);
+    m_sink.texts.clear();
+    setBasicSettings();
+    m_avc->ConvertMedia(true);
+    QVERIFY(!secondConverting.isEmpty());
+    QCOMPARE(TickOf(m_sink.texts.first()), lastOfFirstRun + 1);
+}
+
+void TestAvc::shortRunRaisesNoConverting() {
+    installFake(QStringLiteral("fake_record"));
+    QSignalSpy converting(m_avc.get(), &Avc::Converting);
+    QSignalSpy complete(m_avc.get(), &Avc::Complete);
+    const int before = Avc::tickCount();
+    setBasicSettings();
+    QElapsedTimer clock;
+    clock.start();
+    m_avc->ConvertMedia(true);
+    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(complete.size(), 1);
+    QCOMPARE(converting.size(), 0);
+    QVERIFY(m_sink.texts.isEmpty());
+    QCOMPARE(Avc::tickCount(), before);
+    QVERIFY(!m_timer.isActive());
+}
+
+void TestAvc::outcomes_data() {
+    QTest::addColumn<QString>("fake");
+    QTest::addColumn<QByteArray>("exitCode");
+    QTest::addColumn<bool>("writesOutput");
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<ConversionOutcome::Kind>("kind");
+    QTest::addColumn<QString>("lastLine");
+
+    using K = ConversionOutcome::Kind;
+    QTest::newRow("finished") << "fake_record" << QByteArray("0") << true << true << K::Finished
+                              << "";
+    QTest::newRow("non-zero exit")
+        << "fake_record" << QByteArray("3") << true << true << K::Failed << "";
+    QTest::newRow("exit 0 but no output") << "fake_record" << QByteArray("0") << false << true
+                                          << K::Failed << "The transcoder wrote no output file.";
+    QTest::newRow("error line") << "fake_fail" << QByteArray() << true << true << K::Failed
+                                << "Unknown encoder 'nothing'";
+    QTest::newRow("cannot start") << "fake_record" << QByteArray() << true << false << K::Failed
+                                  << "";
+}
+
+void TestAvc::outcomes() {
+    QFETCH(QString, fake);
+    QFETCH(QByteArray, exitCode);
+    QFETCH(bool, writesOutput);
+    QFETCH(bool, executable);
+    QFETCH(ConversionOutcome::Kind, kind);
+    QFETCH(QString, lastLine);
+
+    installFake(fake);
+    if (!executable)
+        QVERIFY(QFile::setPermissions(path(QStringLiteral("ffmpeg.exe")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    if (!exitCode.isEmpty())
+        qputenv("CLIPVANE_FAKE_EXIT", exitCode);
+    if (!writesOutput)
+        qputenv("CLIPVANE_FAKE_NO_OUTPUT", "1");
+
+    QSignalSpy complete(m_avc.get(), &Avc::Complete);
+    QSignalSpy errors(m_avc.get(), &Avc::ErrorEvent);
+    setBasicSettings();
+    m_avc->ConvertMedia(true);
+    QCOMPARE(complete.size(), 1);
+    QCOMPARE(errors.size(), 0);
+    const ConversionOutcome outcome = m_avc->lastOutcome();
+    QCOMPARE(outcome.kind, kind);
+    if (!exitCode.isEmpty())
+        QCOMPARE(outcome.exitCode, exitCode.toInt());
+    if (!lastLine.isEmpty())
+        QCOMPARE(outcome.errorTail.split('\n').last(), lastLine);
+    if (!executable)
+        QVERIFY(!outcome.errorTail.isEmpty());
+}
+
+void TestAvc::cancelEndsOnlyTheRun_data() {
+    QTest::addColumn<bool>("ignoresTerm");
+    QTest::addColumn<int>("limitMs");
+    QTest::newRow("ends on SIGTERM") << false << 500;
+    QTest::newRow("killed after the grace period") << true << 5000;
+}
+
+void TestAvc::cancelEndsOnlyTheRun() {
+    QFETCH(bool, ignoresTerm);
+    QFETCH(int, limitMs);
+
+    installFake(QStringLiteral("fake_sleep"));
+    if (ignoresTerm)
+        qputenv("CLIPVANE_FAKE_IGNORE_TERM", "1");
+    QSignalSpy complete(m_avc.get(), &Avc::Complete);
+    QSignalSpy errors(m_avc.get(), &Avc::ErrorEvent);
+
+    qint64 pid = 0;
+    QElapsedTimer sinceCancel;
+    QTimer canceller;
+    canceller.setInterval(50);
+    // Cancel from a handler nested in the wait, as the window's button does, once the
+    // fake has told its process id.
+    connect(&canceller, &QTimer::timeout, this, [&] {
+        QFile pidFile(path(QStringLiteral("pid")));
+        if (!pidFile.open(QIODevice::ReadOnly) || (pid = pidFile.readAll().toLongLong()) <= 0)
+            return;
+        canceller.stop();
+        sinceCancel.start();
+        m_avc->CancelConvert();
+    });
+    canceller.start();
+    setBasicSettings();
+    m_avc->ConvertMedia(true);
+
+    QVERIFY(pid > 0);
+    QVERIFY2(sinceCancel.elapsed() < limitMs, qPrintable(QString::number(sinceCancel.elapsed())));
+    QVERIFY(ProcessIsGone(pid));
+    QCOMPARE(complete.size(), 1);
+    QCOMPARE(errors.size(), 0);
+    QCOMPARE(m_avc->lastOutcome().kind, ConversionOutcome::Kind::Cancelled);
+    QVERIFY(!m_timer.isActive());
+    m_avc->ConvertMedia(true);
+    QCOMPARE(errors.size(), 1); // settings were reset
+}
+
+void TestAvc::cancelWhenIdleIsHarmless() {
+    QSignalSpy complete(m_avc.get(), &Avc::Complete);
+    QSignalSpy errors(m_avc.get(), &Avc::ErrorEvent);
+    QSignalSpy converting(m_avc.get(), &Avc::Converting);
+    m_avc->CancelConvert();
+    QCOMPARE(complete.size() + errors.size() + converting.size(), 0);
+
+    // A cancel between runs does not leak into the next one.
+    installFake(QStringLiteral("fake_record"));
+    setBasicSettings();
+    m_avc->ConvertMedia(true);
+    QCOMPARE(m_avc->lastOutcome().kind, ConversionOutcome::Kind::Finished);
+}
+
+void TestAvc::destroyedMidRun() {
+    installFake(QStringLiteral("fake_sleep"));
+    auto* avc = new Avc(&m_timer, &m_sink);
+    QPointer<Avc> watch(avc);
+    QSignalSpy complete(avc, &Avc::Complete);
+    avc->SourceFile(path(QStringLiteral("in.mov")));
+    avc->DestFile(path(QStringLiteral("out.avi")));
+    // The window closing while a file converts releases the component inside the wait.
+    QTimer::singleShot(300, this, [avc] { delete avc; });
+    QElapsedTimer clock;
+    clock.start();
+    avc->ConvertMedia(true);
+    QVERIFY(watch.isNull());
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(complete.size(), 0);
+    QVERIFY(!m_timer.isActive());
+    QFile pidFile(path(QStringLiteral("pid")));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    QVERIFY(ProcessIsGone(pidFile.readAll().toLongLong()));
+}
+
+void TestAvc::errorTail_data() {
+    QTest::addColumn<QByteArrayList>("chunks");
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty") << QByteArrayList{} << 100 << 3 << "";
+    QTest::newRow("last lines, blanks skipped")
+        << QByteArrayList{"a\n\nb\n", "c\n  \n", "d"} << 100 << 3 << "b\nc\nd";
+    QTest::newRow("progress lines end in CR")
+        << QByteArrayList{"frame=1\rframe=2\r", "Conversion failed!\n"} << 100 << 2
+        << "frame=2\nConversion failed!";
+    QTest::newRow("lines split across chunks")
+        << QByteArrayList{"Unknown enc", "oder 'x'\n"} << 100 << 5 << "Unknown encoder 'x'";
+    QTest::newRow("bounded, cut line dropped")
+        << QByteArrayList{QByteArray(50, 'x') + "\nfirst\n", "second\n"} << 16 << 5
+        << "first\nsecond";
+}
+
+void TestAvc::errorTail() {
+    QFETCH(QByteArrayList, chunks);
+    QFETCH(int, capacity);
+    QFETCH(int, count);
+    QFETCH(QString, expected);
+    ErrorTail tail(capacity);
+    for (const QByteArray& chunk : chunks)
+        tail.append(chunk);
+    QCOMPARE(tail.lastLines(count), expected);
+}
+
+QTEST_GUILESS_MAIN(TestAvc)
+#include "tst_avc.moc"

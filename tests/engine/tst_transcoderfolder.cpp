@@ -1,0 +1,198 @@
+#include "app/Failure.h"
+#include "engine/TranscoderFolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace clipvane;
+
+namespace {
+
+constexpr QFileDevice::Permissions kPrivate =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+QByteArray Sha256Of(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+} // namespace
+
+class TestTranscoderFolder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void isPrivateFolder_data();
+    void isPrivateFolder();
+    void folderChoice_data();
+    void folderChoice();
+    void carriedTranscoderIsInTheBinary();
+    void placeWritesARunnableTranscoder();
+    void placeLeavesAnExistingFileAlone();
+    void placeIntoUnwritableFolderFails();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<QTemporaryDir> m_runtime;
+    QByteArray m_oldTemp;
+    QByteArray m_oldRuntime;
+};
+
+void TestTranscoderFolder::init() {
+    m_temp = std::make_unique<QTemporaryDir>();
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid() && m_runtime->isValid());
+    m_oldTemp = qgetenv("TEMP");
+    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TEMP", QFile::encodeName(m_temp->path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+}
+
+void TestTranscoderFolder::cleanup() {
+    const auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("TEMP", m_oldTemp);
+    restore("XDG_RUNTIME_DIR", m_oldRuntime);
+    QFile::setPermissions(m_temp->path(), kPrivate);
+    m_temp.reset();
+    m_runtime.reset();
+}
+
+void TestTranscoderFolder::isPrivateFolder_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<bool>("isPrivate");
+
+    QTest::newRow("owner only") << "folder" << 0700 << true;
+    QTest::newRow("others may read") << "folder" << 0755 << true;
+    QTest::newRow("group may write") << "folder" << 0770 << false;
+    QTest::newRow("others may write") << "folder" << 0703 << false;
+    QTest::newRow("shared like /tmp") << "folder" << 01777 << false;
+    QTest::newRow("someone else's") << "foreign" << 0700 << false;
+    QTest::newRow("a file") << "file" << 0700 << false;
+    QTest::newRow("missing") << "missing" << 0700 << false;
+    QTest::newRow("empty text") << "empty" << 0700 << false;
+}
+
+void TestTranscoderFolder::isPrivateFolder() {
+    QFETCH(QString, kind);
+    QFETCH(int, permissions);
+    QFETCH(bool, isPrivate);
+
+    QString path = m_temp->filePath(QStringLiteral("candidate"));
+    if (kind == QLatin1String("folder") || kind == QLatin1String("foreign")) {
+        QVERIFY(QDir().mkdir(path));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(permissions)), 0);
+        if (kind == QLatin1String("foreign")) {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+    } else if (kind == QLatin1String("file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("empty")) {
+        path.clear();
+    }
+    QCOMPARE(IsPrivateFolder(path), isPrivate);
+}
+
+void TestTranscoderFolder::folderChoice_data() {
+    QTest::addColumn<QString>("temp"); // "private", "group-writable" or "unset"
+    QTest::addColumn<bool>("usesTemp");
+    QTest::newRow("private TEMP is used") << "private" << true;
+    QTest::newRow("group-writable TEMP is refused") << "group-writable" << false;
+    QTest::newRow("no TEMP") << "unset" << false;
+}
+
+void TestTranscoderFolder::folderChoice() {
+    QFETCH(QString, temp);
+    QFETCH(bool, usesTemp);
+    if (temp == QLatin1String("group-writable"))
+        QVERIFY(QFile::setPermissions(m_temp->path(), kPrivate | QFileDevice::WriteGroup |
+                                                          QFileDevice::ReadGroup |
+                                                          QFileDevice::ExeGroup));
+    else if (temp == QLatin1String("unset"))
+        qunsetenv("TEMP");
+
+    const QString expected = usesTemp ? m_temp->path() : m_runtime->path();
+    QCOMPARE(TranscoderFolder(), expected);
+    QCOMPARE(TranscoderPath(), expected + QStringLiteral("/ffmpeg.exe"));
+}
+
+void TestTranscoderFolder::carriedTranscoderIsInTheBinary() {
+    QFile carried(QStringLiteral(":/transcoder/ffmpeg"));
+    QVERIFY(carried.exists());
+    QCOMPARE(carried.size(), QFileInfo(QStringLiteral(CLIPVANE_FFMPEG)).size());
+    QCOMPARE(Sha256Of(carried.fileName()), Sha256Of(QStringLiteral(CLIPVANE_FFMPEG)));
+}
+
+void TestTranscoderFolder::placeWritesARunnableTranscoder() {
+    const QString path = m_temp->filePath(QStringLiteral("ffmpeg.exe"));
+    PlaceTranscoder();
+    QCOMPARE(QFile::permissions(path) &
+                 ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             kPrivate);
+    QCOMPARE(Sha256Of(path), Sha256Of(QStringLiteral(CLIPVANE_FFMPEG)));
+    QCOMPARE(QDir(m_temp->path()).entryList(QDir::Files), QStringList{"ffmpeg.exe"});
+
+    QProcess run;
+    run.start(path, {QStringLiteral("-hide_banner"), QStringLiteral("-version")});
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY(run.readAllStandardOutput().startsWith("ffmpeg version"));
+}
+
+void TestTranscoderFolder::placeLeavesAnExistingFileAlone() {
+    const QString path = m_temp->filePath(QStringLiteral("ffmpeg.exe"));
+    QFile existing(path);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("already here");
+    existing.close();
+    PlaceTranscoder();
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("already here"));
+}
+
+void TestTranscoderFolder::placeIntoUnwritableFolderFails() {
+    // Root writes through permission bits, so it gets a folder no one can write to.
+    QString folder = m_temp->path();
+    if (::geteuid() == 0)
+        folder = QStringLiteral("/proc");
+    else
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    qputenv("TEMP", QFile::encodeName(folder));
+    QCOMPARE(TranscoderFolder(), folder);
+    try {
+        PlaceTranscoder();
+        QFAIL("PlaceTranscoder wrote into an unwritable folder");
+    } catch (const Failure& failure) {
+        QVERIFY2(failure.description().contains(QLatin1Char('"') + folder + QLatin1Char('"')),
+                 qPrintable(failure.description()));
+    }
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/ffmpeg.exe")));
+}
+
+QTEST_GUILESS_MAIN(TestTranscoderFolder)
+#include "tst_transcoderfolder.moc"

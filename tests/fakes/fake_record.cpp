@@ -1,0 +1,33 @@
+// Stands in for the transcoder: records its argument vector as JSON to the file named by
+// CLIPVANE_FAKE_RECORD, optionally waits CLIPVANE_FAKE_SLEEP_MS, writes a small output
+// file at its last argument (unless CLIPVANE_FAKE_NO_OUTPUT is set) and exits with
+// CLIPVANE_FAKE_EXIT (0 when unset).
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QString>
+
+#include <chrono>
+#include <thread>
+
+int main(int argc, char** argv) {
+    QJsonArray args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+
+    const QString record = qEnvironmentVariable("CLIPVANE_FAKE_RECORD");
+    if (!record.isEmpty()) {
+        QFile file(record);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QJsonDocument(args).toJson());
+    }
+    const int sleepMs = qEnvironmentVariableIntValue("CLIPVANE_FAKE_SLEEP_MS");
+    if (sleepMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    if (argc > 1 && !qEnvironmentVariableIsSet("CLIPVANE_FAKE_NO_OUTPUT")) {
+        QFile out(QString::fromLocal8Bit(argv[argc - 1]));
+        if (out.open(QIODevice::WriteOnly))
+            out.write("converted\n");
+    }
+    return qEnvironmentVariableIntValue("CLIPVANE_FAKE_EXIT");
+}
