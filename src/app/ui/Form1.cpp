@@ -265,8 +265,8 @@ void Form1::Form_Load() {
         trap.step(178, [&] { Formats->Combo9->setEditText(QStringLiteral(".avi")); });
     trap.step(180, [&] { Formats->EnableCustomFormat(); });
     trap.step(182, [&] {
-        if (createTranscoder && AVC1 == nullptr)
-            AVC1 = createTranscoder(Timer1, m_progressText, this);
+        if (AVC1 == nullptr)
+            AVC1 = new Avc(Timer1, m_progressText, this);
     });
 }
 
@@ -349,8 +349,8 @@ void Form1::closeEvent(QCloseEvent* event) {
         // close once it has (endRun repeats the close).
         m_closeRequested = true;
         setEnabled(false);
-        if (AVC1 != nullptr && cancelTranscoder)
-            cancelTranscoder(AVC1);
+        if (AVC1 != nullptr)
+            AVC1->CancelConvert();
         event->ignore();
         return;
     }
@@ -369,8 +369,7 @@ void Form1::endRun() {
 }
 
 void Form1::releaseTranscoder() {
-    // Deleted as a QObject: its own destructor runs through the virtual call.
-    delete static_cast<QObject*>(AVC1);
+    delete AVC1;
     AVC1 = nullptr;
 }
 

@@ -18,7 +18,6 @@ class FormatFrames;
 class JobListArea;
 class OutputFolderArea;
 class PointerFeedback;
-class ProgressTextSink;
 class Settings;
 
 // The main window. It owns the controls and the one transcoding component, restores the
@@ -45,13 +44,6 @@ public:
 
     // Builds the remembered sample list (start-up steps 110 and 130); unset: nothing.
     std::function<void()> BuildSampleList;
-    // TRANSCODER SEAM, until the engine's component is built into the program: start-up
-    // makes AVC1 with createTranscoder (unset: none is made) and a close during a run
-    // ends the transcoder with cancelTranscoder. Once the engine is there they default
-    // to the component itself.
-    std::function<Avc*(QTimer* timer, ProgressTextSink* progress, QObject* parent)>
-        createTranscoder;
-    std::function<void(Avc* transcoder)> cancelTranscoder;
 
     Dialogs& dialogs() const { return m_dialogs; }
     Settings& settings() const { return m_settings; }

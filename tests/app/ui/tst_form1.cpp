@@ -4,16 +4,19 @@
 #include "app/ui/WindowHarness.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
+#include "engine/Avc.h"
 #include "profiles/ui/FormatFrames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace clipvane;
@@ -34,6 +37,7 @@ private slots:
     void aProfileOutsideTheCatalogueLeavesNoSelection();
     void skinFileStylesTheWindow();
     void closeDuringARunWaitsForTheRunToEnd();
+    void closeDuringAConversionEndsTheTranscoder();
 };
 
 void TestForm1::firstStartShowsTheDefaults() {
@@ -331,6 +335,46 @@ void TestForm1::closeDuringARunWaitsForTheRunToEnd() {
     QVERIFY(w.isVisible());
     QVERIFY(w.closeRequested());
     QVERIFY(!w.isEnabled());
+    w.endRun();
+    QTRY_VERIFY(!w.isVisible());
+    QVERIFY(h.reports().isEmpty());
+}
+
+void TestForm1::closeDuringAConversionEndsTheTranscoder() {
+    // A stand-in transcoder that runs until it is ended, in a folder only we can write.
+    QTemporaryDir temp;
+    QVERIFY(QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner));
+    QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FAKES_DIR "/fake_sleep"),
+                        temp.filePath(QStringLiteral("ffmpeg.exe"))));
+    const QByteArray oldTemp = qgetenv("TEMP");
+    qputenv("TEMP", QFile::encodeName(temp.path()));
+    const auto restoreTemp = qScopeGuard([&] {
+        if (oldTemp.isNull())
+            qunsetenv("TEMP");
+        else
+            qputenv("TEMP", oldTemp);
+    });
+    const QString source = temp.filePath(QStringLiteral("source.avi"));
+    QFile sourceFile(source);
+    QVERIFY(sourceFile.open(QIODevice::WriteOnly));
+    sourceFile.close();
+
+    WindowHarness h;
+    Form1& w = h.start();
+    QVERIFY(w.AVC1 != nullptr);
+    QCOMPARE(w.AVC1->parent(), &w);
+
+    QElapsedTimer clock;
+    clock.start();
+    w.beginRun();
+    QTimer::singleShot(300, &w, [&] { w.close(); });
+    w.AVC1->SourceFile(source);
+    w.AVC1->DestFile(temp.filePath(QStringLiteral("result.avi")));
+    w.AVC1->ConvertMedia(true); // returns once the close has ended the transcoder
+    QVERIFY(clock.elapsed() < 20000);
+    QCOMPARE(w.AVC1->lastOutcome().kind, ConversionOutcome::Kind::Cancelled);
+    QVERIFY(w.isVisible());
     w.endRun();
     QTRY_VERIFY(!w.isVisible());
     QVERIFY(h.reports().isEmpty());
