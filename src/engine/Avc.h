@@ -31,6 +31,9 @@ class Avc : public QObject {
     Q_OBJECT
 public:
     Avc(QTimer* timer, ProgressTextSink* progress, QObject* parent = nullptr);
+    // Destroying the component inside a run (the window closing mid-file) ends the
+    // transcoder it started, as CancelConvert does but waiting for it, so no transcoder
+    // is left running unwatched; the pending ConvertMedia then returns without Complete.
     ~Avc() override;
 
     void RateControlBuffer(const QString& StrValue);

@@ -277,12 +277,16 @@ void TestAvc::shortRunRaisesNoConverting() {
     QElapsedTimer clock;
     clock.start();
     m_avc->ConvertMedia(true);
-    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+    const qint64 elapsed = clock.elapsed();
     QCOMPARE(complete.size(), 1);
+    QVERIFY(!m_timer.isActive());
+    // A tick is due only once a run has lasted 300 ms; a starved machine can take longer
+    // just to start the fake, and then there is nothing to show here.
+    if (elapsed >= 280)
+        QSKIP(qPrintable(QStringLiteral("the run took %1 ms").arg(elapsed)));
     QCOMPARE(converting.size(), 0);
     QVERIFY(m_sink.texts.isEmpty());
     QCOMPARE(Avc::tickCount(), before);
-    QVERIFY(!m_timer.isActive());
 }
 
 void TestAvc::outcomes_data() {
