@@ -30,6 +30,7 @@ private slots:
     void firstStartShowsTheDefaults();
     void everyControlHasItsNameAndCaption();
     void sampleListIsBuiltWhileNoneIsStored();
+    void closeWithoutChangesSavesEveryBox();
     void closeSavesAndNextStartRestores();
     void storedValuesOfEveryForm_data();
     void storedValuesOfEveryForm();
@@ -149,6 +150,29 @@ void TestForm1::sampleListIsBuiltWhileNoneIsStored() {
     QCOMPARE(reports[0].title, QStringLiteral("Application Error"));
     QCOMPARE(reports[0].extra, QStringLiteral("warning"));
     QCOMPARE(failing.window->ListView1->columnWidth(0), 467); // start-up went on
+}
+
+void TestForm1::closeWithoutChangesSavesEveryBox() {
+    WindowHarness h;
+    h.start().close();
+    const QList<std::pair<const char*, const char*>> saved = {
+        {"Op1", "AVI (MPEG4-XviD-Best Quality)"},
+        {"Op2", "mpeg4"},
+        {"Op3", "360"},
+        {"Op4", "mp2"},
+        {"Op5", "128"},
+        {"Op6", "44100"},
+        {"Op7", "29.97"},
+        {"Op8", "320x240"},
+        {"Op9", "0"},
+        {"Op10", "0"},
+        {"Op11", "False"},
+        {"Op12", "True"},
+        {"Op13", ".avi"},
+    };
+    for (const auto& [key, value] : saved)
+        QCOMPARE(h.onDisk(QString::fromLatin1(key)), QString::fromLatin1(value));
+    QVERIFY(h.reports().isEmpty());
 }
 
 void TestForm1::closeSavesAndNextStartRestores() {
