@@ -1,0 +1,134 @@
+// Start-up time of the program: from starting the process to the main window shown with
+// every box filled and every remembered value restored, against a bare Qt window of the
+// same size started the same way. Both are started as child processes in turn, several
+// times; the medians are compared. Prints "startup-ratio: R" (lower is better).
+#include "app/Settings.h"
+#include "app/ui/Dialogs.h"
+#include "app/ui/Form1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 9;
+const QSize kWindowSize(1180, 720);
+
+// Answers nothing: the window must start without asking anything.
+class SilentDialogs : public clipvane::Dialogs {
+public:
+    void message(const QString& title, const QString& text, Icon) override {
+        std::fprintf(stderr, "unexpected message: %s %s\n", qPrintable(title), qPrintable(text));
+    }
+    bool question(const QString&, const QString&) override { return false; }
+    std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QStringList openFiles(const QString&, const QString&) override { return {}; }
+    QString pickFolder(const QString&, const QString&) override { return {}; }
+    void openFolder(const QString&) override {}
+};
+
+// Says "shown" on the first paint of the watched widget, then ends the program.
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            std::printf("shown\n");
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+
+private:
+    bool m_done = false;
+};
+
+int runChild(int argc, char* argv[], bool full) {
+    QApplication app(argc, argv);
+    FirstPaint firstPaint;
+    if (full) {
+        QTemporaryDir dir;
+        clipvane::Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+        SilentDialogs dialogs;
+        clipvane::Form1 window(dialogs, settings, dir.path());
+        window.Form_Load();
+        window.resize(kWindowSize);
+        window.centralWidget()->installEventFilter(&firstPaint);
+        window.show();
+        return app.exec();
+    }
+    QMainWindow window;
+    window.setCentralWidget(new QWidget(&window));
+    window.resize(kWindowSize);
+    window.centralWidget()->installEventFilter(&firstPaint);
+    window.show();
+    return app.exec();
+}
+
+// Milliseconds from starting the child to its "shown"; negative when it failed.
+double timeChild(const QString& program, const QString& mode) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, {mode});
+    while (child.waitForReadyRead(30000)) {
+        if (child.readAll().contains("shown")) {
+            const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+            child.waitForFinished(30000);
+            return elapsed;
+        }
+    }
+    child.kill();
+    child.waitForFinished();
+    return -1;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc > 1 && qstrcmp(argv[1], "--window") == 0)
+        return runChild(argc, argv, true);
+    if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
+        return runChild(argc, argv, false);
+
+    QCoreApplication app(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    // One unmeasured start of each warms the file cache.
+    timeChild(self, QStringLiteral("--bare"));
+    timeChild(self, QStringLiteral("--window"));
+    std::vector<double> bare;
+    std::vector<double> window;
+    for (int round = 0; round < kRounds; ++round) {
+        const double b = timeChild(self, QStringLiteral("--bare"));
+        const double w = timeChild(self, QStringLiteral("--window"));
+        if (b <= 0 || w <= 0) {
+            std::fprintf(stderr, "a child did not show its window\n");
+            return 1;
+        }
+        bare.push_back(b);
+        window.push_back(w);
+    }
+    const double bareMs = median(bare);
+    const double windowMs = median(window);
+    std::printf("startup-bare-ms: %.1f\n", bareMs);
+    std::printf("startup-window-ms: %.1f\n", windowMs);
+    std::printf("startup-ratio: %.2f\n", windowMs / bareMs);
+    return 0;
+}

@@ -1,0 +1,197 @@
+#include "batch/ui/JobListArea.h"
+
+#include "app/ui/PointerFeedback.h"
+
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace clipvane {
+
+const QString JobListArea::kColumnTitle = QStringLiteral(" Video File(s)");
+const QString JobListArea::kHint = QStringLiteral(
+    "Drag and drop files here. Double-click item to remove it. Move | line to right and out "
+    "of window to reveal full names.");
+
+namespace {
+
+// 7000 twips at 96 dots per inch.
+constexpr int kColumnWidth = (7000 * 96 + 720) / 1440;
+
+} // namespace
+
+QStringList LocalFilesOf(const QMimeData* data) {
+    QStringList paths;
+    if (data == nullptr || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    return paths;
+}
+
+JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
+    : QTreeWidget(parent)
+    , m_pointer(pointer) {
+    setObjectName(QStringLiteral("ListView1"));
+    setAccessibleName(QStringLiteral("Video File(s)"));
+    setToolTip(kHint);
+    viewport()->setToolTip(kHint);
+    setColumnCount(1);
+    setHeaderLabels({QString()});
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    header()->setStretchLastSection(false);
+    // The list never drags rows out itself; it only takes files dropped on it.
+    setDragEnabled(false);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+}
+
+void JobListArea::append(const QString& text) {
+    auto* item = new QTreeWidgetItem(this);
+    item->setText(0, text);
+}
+
+int JobListArea::rowCount() const {
+    return topLevelItemCount();
+}
+
+QString JobListArea::rowText(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->text(0) : QString();
+}
+
+QStringList JobListArea::rows() const {
+    QStringList texts;
+    texts.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row)
+        texts.append(rowText(row));
+    return texts;
+}
+
+void JobListArea::addVideoColumn() {
+    setHeaderLabels({kColumnTitle});
+}
+
+void JobListArea::setVideoColumnWidth() {
+    setColumnWidth(0, kColumnWidth);
+}
+
+void JobListArea::setDragPointer(const std::optional<QCursor>& cursor) {
+    m_dragPointer = cursor;
+}
+
+void JobListArea::removeSelectedRow() {
+    if (m_pointer.isBusy() || rowCount() == 0)
+        return;
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (selected.isEmpty())
+        return;
+    delete selected.first();
+    // Positions after the removed row have shifted: a remembered moving row could now
+    // name another file, so it is forgotten.
+    m_movingRow = -1;
+}
+
+void JobListArea::clearRows() {
+    if (m_pointer.isBusy())
+        return;
+    clear();
+    m_movingRow = -1;
+}
+
+void JobListArea::mousePressEvent(QMouseEvent* event) {
+    m_rowMoveActive = true;
+    QTreeWidget::mousePressEvent(event);
+    if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) {
+        setCurrentItem(item);
+        viewport()->setCursor(m_dragPointer ? *m_dragPointer : QCursor(Qt::ArrowCursor));
+        m_movingRow = indexOfTopLevelItem(item);
+    }
+}
+
+void JobListArea::mouseMoveEvent(QMouseEvent* event) {
+    m_pointer.applyDefault();
+    if (!m_rowMoveActive) {
+        QTreeWidget::mouseMoveEvent(event);
+        return;
+    }
+    // The default handling would drag the selection along; the move owns it instead.
+    moveStep(event->position().toPoint(), event->globalPosition().y());
+}
+
+void JobListArea::moveStep(const QPoint& position, qreal screenY) {
+    QTreeWidgetItem* under = itemAt(position);
+    if (under == nullptr || m_movingRow < 0 || m_movingRow >= rowCount())
+        return;
+    QTreeWidgetItem* moving = topLevelItem(m_movingRow);
+    if (under->text(0) == moving->text(0))
+        return;
+    const QString kept = moving->text(0);
+    moving->setText(0, under->text(0));
+    under->setText(0, kept);
+    setCurrentItem(under);
+    const int row = indexOfTopLevelItem(under);
+    m_movingRow = row;
+    if (screenY < kScrollUpBelowY && row >= 1)
+        scrollToItem(topLevelItem(row - 1));
+    else if (screenY >= kScrollDownFromY && row + 1 < rowCount())
+        scrollToItem(topLevelItem(row + 1));
+}
+
+void JobListArea::mouseReleaseEvent(QMouseEvent* event) {
+    m_rowMoveActive = false;
+    viewport()->unsetCursor();
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void JobListArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    m_rowMoveActive = true; // the second press of a double-click is a press as well
+    removeSelectedRow();
+    event->accept();
+}
+
+void JobListArea::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete) {
+        removeSelectedRow();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void JobListArea::dragEnterEvent(QDragEnterEvent* event) {
+    if (LocalFilesOf(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void JobListArea::dragMoveEvent(QDragMoveEvent* event) {
+    if (LocalFilesOf(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void JobListArea::dropEvent(QDropEvent* event) {
+    const QStringList paths = LocalFilesOf(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit filesDropped(paths);
+}
+
+} // namespace clipvane
