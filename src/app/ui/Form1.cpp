@@ -8,6 +8,7 @@
 #include "app/ui/PointerFeedback.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
+#include "batch/ui/RunArea.h"
 #include "engine/Avc.h"
 #include "profiles/ui/FormatFrames.h"
 
@@ -111,6 +112,7 @@ Form1::Form1(Dialogs& dialogs, Settings& settings, const QString& programFolder,
     buildControls();
     watchPointers();
     m_progressText = new ProgressText(ProgressBar1);
+    Run = new RunArea(*this);
 }
 
 Form1::~Form1() {
@@ -265,8 +267,10 @@ void Form1::Form_Load() {
         trap.step(178, [&] { Formats->Combo9->setEditText(QStringLiteral(".avi")); });
     trap.step(180, [&] { Formats->EnableCustomFormat(); });
     trap.step(182, [&] {
-        if (AVC1 == nullptr)
+        if (AVC1 == nullptr) {
             AVC1 = new Avc(Timer1, m_progressText, this);
+            Run->connectConverter(AVC1);
+        }
     });
 }
 

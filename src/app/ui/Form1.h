@@ -18,6 +18,7 @@ class FormatFrames;
 class JobListArea;
 class OutputFolderArea;
 class PointerFeedback;
+class RunArea;
 class Settings;
 
 // The main window. It owns the controls and the one transcoding component, restores the
@@ -76,6 +77,7 @@ public:
     QPushButton* PushButton5 = nullptr;
     QPushButton* PushButton6 = nullptr;
     Avc* AVC1 = nullptr;
+    RunArea* Run = nullptr; // PushButton5's batch run and AVC1's event handlers
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,99 @@
+#include "batch/RunReport.h"
+
+#include "app/PathHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace clipvane {
+
+namespace {
+
+// The transcoder's last error line says what went wrong; the lines before it are
+// context the end message has no room for.
+QString lastLineOf(const QString& text) {
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString trimmed = line->trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString RunReport::reasonFor(const ConvertResult& result) {
+    switch (result.kind) {
+    case ConvertResult::Kind::UnknownProfile:
+        return QStringLiteral("the profile is not defined");
+    case ConvertResult::Kind::NoFreeName:
+        return QStringLiteral("no free output name");
+    case ConvertResult::Kind::Refused:
+        return result.refusal.isEmpty() ? QStringLiteral("refused") : result.refusal;
+    case ConvertResult::Kind::Converted:
+        break;
+    }
+    switch (result.outcome.kind) {
+    case ConversionOutcome::Kind::Finished:
+        return QString();
+    case ConversionOutcome::Kind::Cancelled:
+        return QStringLiteral("cancelled");
+    case ConversionOutcome::Kind::None:
+    case ConversionOutcome::Kind::Failed:
+        break;
+    }
+    const QString line = lastLineOf(result.outcome.errorTail);
+    if (!line.isEmpty())
+        return line;
+    return QStringLiteral("the transcoder failed (exit code %1)").arg(result.outcome.exitCode);
+}
+
+void RunReport::add(const QString& file, const ConvertResult& result) {
+    const QString reason = reasonFor(result);
+    if (!reason.isEmpty())
+        addFailure(file, reason);
+}
+
+void RunReport::addFailure(const QString& file, const QString& reason) {
+    m_failures.append({file, reason});
+}
+
+QString RunReport::message() const {
+    QString text = QStringLiteral("Done.");
+    if (m_failures.isEmpty())
+        return text;
+    text += m_failures.size() == 1
+                ? QStringLiteral("\n\nThis file was not converted:")
+                : QStringLiteral("\n\n%1 files were not converted:").arg(m_failures.size());
+    const qsizetype listed = std::min<qsizetype>(m_failures.size(), kListedFailures);
+    for (qsizetype i = 0; i < listed; ++i) {
+        const RunFailure& failure = m_failures[i];
+        text += QStringLiteral("\n") + FileNameOfPath(failure.file) + QStringLiteral(": ") +
+                failure.reason;
+    }
+    if (m_failures.size() > listed)
+        text += QStringLiteral("\n... and %1 more").arg(m_failures.size() - listed);
+    return text;
+}
+
+bool RemovePartialOutput(const QString& destination, const QString& source,
+                         const QDateTime& conversionStarted) {
+    if (destination.isEmpty())
+        return false;
+    const QFileInfo output(destination);
+    if (output.isSymLink() || !output.isFile())
+        return false;
+    if (QDir::cleanPath(output.absoluteFilePath()) ==
+        QDir::cleanPath(QFileInfo(source).absoluteFilePath()))
+        return false;
+    // File systems with coarse time stamps round down; a second of slack covers them.
+    if (output.lastModified() < conversionStarted.addSecs(-1))
+        return false;
+    return QFile::remove(destination);
+}
+
+} // namespace clipvane

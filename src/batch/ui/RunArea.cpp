@@ -1,0 +1,219 @@
+#include "batch/ui/RunArea.h"
+
+#include "app/ApplicationTitle.h"
+#include "app/ErrorTrap.h"
+#include "app/PathHelpers.h"
+#include "app/ui/Dialogs.h"
+#include "app/ui/Form1.h"
+#include "batch/RunReport.h"
+#include "batch/ui/JobListArea.h"
+#include "batch/ui/OutputFolderArea.h"
+#include "engine/Avc.h"
+#include "engine/TranscoderFolder.h"
+#include "profiles/ConvertFLV.h"
+#include "profiles/ProfileFormValues.h"
+#include "profiles/ui/FormatFrames.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cmath>
+#include <optional>
+
+namespace clipvane {
+
+const QString RunArea::kLocation = QStringLiteral("in Clipvane2021/08/31.Form1.PushButton5_Click ");
+const QString RunArea::kStartCaption = QStringLiteral("Start Converting");
+const QString RunArea::kCancelCaption = QStringLiteral("Cancel");
+const QString RunArea::kIdleText = QStringLiteral("Progress Bar");
+
+RunArea::RunArea(Form1& window)
+    : QObject(&window)
+    , m_window(window) {
+    setObjectName(QStringLiteral("RunArea"));
+    connect(m_window.PushButton5, &QPushButton::clicked, this, [this] { PushButton5_Click(); });
+    showIdleBar();
+}
+
+void RunArea::connectConverter(Avc* converter) {
+    if (converter == nullptr)
+        return;
+    connect(converter, &Avc::Converting, this, &RunArea::AVC1_Converting);
+    connect(converter, &Avc::Complete, this, &RunArea::AVC1_Complete);
+    connect(converter, &Avc::ErrorEvent, this, &RunArea::AVC1_ErrorEvent);
+}
+
+void RunArea::PushButton5_Click() {
+    // While a run goes on every click cancels the file being converted; the caption is
+    // not trusted alone, so no second run can start nested inside the first.
+    if (m_running || m_window.PushButton5->text() != kStartCaption) {
+        if (m_window.AVC1 != nullptr)
+            m_window.AVC1->CancelConvert();
+        if (!m_running)
+            setCaption(kStartCaption);
+        return;
+    }
+    setCaption(kCancelCaption);
+
+    if (m_window.ListView1->rowCount() == 0) {
+        tell(QStringLiteral("No files added."));
+        setCaption(kStartCaption);
+        return;
+    }
+    if (!m_window.Frame1->Option4->isChecked() && !IsFolder(m_window.Frame1->Text2->text())) {
+        tell(QStringLiteral("Folder does not exist. Please select another folder."));
+        setCaption(kStartCaption);
+        return;
+    }
+
+    m_running = true;
+    m_window.beginRun();
+    setBusy(true);
+    const bool placed = placeTranscoder();
+    setBusy(false);
+    std::optional<RunReport> report;
+    if (placed) {
+        report = convertRows();
+        removeTranscoder();
+    }
+    setBusy(false);
+    showIdleBar();
+    setCaption(kStartCaption);
+    // A close asked for during the run ends the program; nobody is left to read it.
+    if (report && !m_window.closeRequested())
+        tell(report->message(), !report->failures().isEmpty());
+    m_running = false;
+    m_window.endRun();
+}
+
+bool RunArea::placeTranscoder() {
+    try {
+        PlaceTranscoder();
+        return true;
+    } catch (const Failure& failure) {
+        // Without the transcoder no file can be converted: say so once, plainly, instead
+        // of letting every row bring the component's own refusal.
+        tell(failure.description() + QStringLiteral("\n\nNo file was converted."), true);
+        return false;
+    }
+}
+
+RunReport RunArea::convertRows() {
+    ErrorTrap trap(kLocation, m_window.reporter());
+    RunReport report;
+    ConvertFLVMessages messages;
+    messages.applicationTitle = ApplicationTitle();
+    messages.showMessage = [this](const QString& title, const QString& text) {
+        m_window.dialogs().message(title, text, Dialogs::Icon::None);
+    };
+    messages.reportError = m_window.reporter();
+
+    JobListArea& list = *m_window.ListView1;
+    QProgressBar& bar = *m_window.ProgressBar1;
+    // Rows added during the run are not converted by it; they only change the share.
+    const int total = list.rowCount();
+    for (int i = 1; i <= total; ++i) {
+        // A close asked for during the last file ends the run here.
+        if (m_window.closeRequested())
+            break;
+        // Rows can be edited while events run: never read one that is gone.
+        const int rows = list.rowCount();
+        if (i > rows)
+            break;
+        trap.step(110, [&] { setBusy(true); });
+        trap.step(112, [&] {
+            bar.setValue(static_cast<int>(std::lround(static_cast<double>(i) / rows * 100.0)));
+        });
+        QString source;
+        trap.step(114, [&] { source = list.rowText(i - 1); });
+        trap.step(116,
+                  [&] { bar.setFormat(QStringLiteral("Processing: ") + FileNameOfPath(source)); });
+        trap.step(118, [] { QCoreApplication::processEvents(); });
+        if (m_window.closeRequested())
+            break;
+        if (m_window.AVC1 == nullptr) {
+            report.addFailure(source, QStringLiteral("the converter is not available"));
+            continue;
+        }
+        trap.step(120, [&] {
+            const QDateTime started = QDateTime::currentDateTime();
+            const ConvertResult result = ConvertFLV(source, m_window.Formats->Combo1->currentText(),
+                                                    currentValues(), *m_window.AVC1, messages);
+            // A failed conversion leaves a broken file; a cancelled one stays as far as
+            // it got, which the report tells.
+            if (result.kind == ConvertResult::Kind::Converted &&
+                result.outcome.kind == ConversionOutcome::Kind::Failed)
+                RemovePartialOutput(result.destination, source, started);
+            report.add(source, result);
+        });
+    }
+
+    return report;
+}
+
+void RunArea::removeTranscoder() {
+    try {
+        DeleteFileQuietly(TranscoderPath());
+    } catch (const Failure&) {
+        // No transcoder folder: nothing was placed, so nothing is left to remove.
+    }
+}
+
+void RunArea::AVC1_Converting() {
+    const int phase = m_window.animationPhase;
+    m_window.ProgressBar1->setValue((phase + 1) * 25);
+    m_window.animationPhase = (phase + 1) % 4;
+}
+
+void RunArea::AVC1_Complete() {
+    m_window.Timer1->stop();
+    if (!m_running)
+        setCaption(kStartCaption);
+    m_window.animationPhase = 0;
+    setBusy(false);
+    showIdleBar();
+}
+
+void RunArea::AVC1_ErrorEvent(const QString& ErrorMessage) {
+    tell(ErrorMessage);
+    m_window.Timer1->stop();
+    if (!m_running)
+        setCaption(kStartCaption);
+    m_window.animationPhase = 0;
+}
+
+void RunArea::setCaption(const QString& caption) {
+    m_window.PushButton5->setText(caption);
+    m_window.PushButton5->setAccessibleName(caption);
+}
+
+void RunArea::setBusy(bool busy) {
+    m_window.setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+}
+
+void RunArea::showIdleBar() {
+    // The text first: a new value repaints at once, and must not show with the old text.
+    m_window.ProgressBar1->setFormat(kIdleText);
+    m_window.ProgressBar1->setValue(0);
+}
+
+void RunArea::tell(const QString& text, bool warning) {
+    m_window.dialogs().message(ApplicationTitle(), text,
+                               warning ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+}
+
+ProfileFormValues RunArea::currentValues() const {
+    ProfileFormValues values = m_window.Formats->customValues();
+    values.Option3 = m_window.Frame1->Option3->isChecked();
+    values.Option4 = m_window.Frame1->Option4->isChecked();
+    values.Text2 = m_window.Frame1->Text2->text();
+    return values;
+}
+
+} // namespace clipvane

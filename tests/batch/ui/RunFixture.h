@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/ui/WindowHarness.h"
+#include "batch/ui/JobListArea.h"
+#include "batch/ui/OutputFolderArea.h"
+#include "engine/TranscoderFolder.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+namespace clipvane::test {
+
+// A window ready for a run: TEMP is a private folder of this test, where the transcoder
+// may be placed, sources live in their own folder and results go to another.
+class RunFixture {
+public:
+    QTemporaryDir temp;
+    QTemporaryDir media;
+    QTemporaryDir out;
+    WindowHarness h;
+
+    RunFixture()
+        : m_oldTemp(qgetenv("TEMP")) {
+        QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner);
+        qputenv("TEMP", QFile::encodeName(temp.path()));
+        qputenv("CLIPVANE_FAKE_LOG", QFile::encodeName(temp.filePath(QStringLiteral("log"))));
+    }
+    ~RunFixture() {
+        h.window.reset();
+        if (m_oldTemp.isNull())
+            qunsetenv("TEMP");
+        else
+            qputenv("TEMP", m_oldTemp);
+        qunsetenv("CLIPVANE_FAKE_LOG");
+    }
+
+    // Puts a stand-in transcoder where the run looks for it, so the run keeps it.
+    bool placeFake(const char* name = "fake_pace") {
+        return QFile::copy(QStringLiteral(CLIPVANE_FAKES_DIR "/") + QString::fromLatin1(name),
+                           TranscoderPath());
+    }
+
+    Form1& start() {
+        Form1& w = h.start();
+        w.Frame1->Option3->setChecked(true);
+        w.Frame1->Text2->setText(out.path());
+        return w;
+    }
+
+    // A source whose first line tells fake_pace what to do; its path is appended as a row.
+    QString addSource(const QString& name, const QByteArray& order = "ok") {
+        const QString path = media.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(order + '\n');
+        h.window->ListView1->append(path);
+        return path;
+    }
+
+    // The sources the stand-in transcoder was started with, in order.
+    QStringList transcoded() const {
+        QFile file(temp.filePath(QStringLiteral("log")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QByteArray output(const QString& name) const {
+        QFile file(out.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QStringList messages() const {
+        QStringList texts;
+        for (const auto& call : h.reports())
+            texts.append(call.text);
+        return texts;
+    }
+
+private:
+    QByteArray m_oldTemp;
+};
+
+} // namespace clipvane::test

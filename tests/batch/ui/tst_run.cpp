@@ -1,0 +1,370 @@
+#include "RunFixture.h"
+
+#include "app/ui/Form1.h"
+#include "batch/ui/JobListArea.h"
+#include "batch/ui/OutputFolderArea.h"
+#include "batch/ui/RunArea.h"
+#include "engine/Avc.h"
+#include "engine/TranscoderFolder.h"
+#include "profiles/ui/FormatFrames.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <unistd.h>
+
+using namespace clipvane;
+using clipvane::test::RunFixture;
+
+// The batch run on the real window, with a stand-in transcoder whose pace each source
+// sets: what the window shows during and after a run, cancelling, failures in the end
+// message, refusals, list edits and closing during a run.
+class TestRun : public QObject {
+    Q_OBJECT
+private slots:
+    void oneRowShowsProgressThenTheIdleLook();
+    void eachRowStartsWithItsShareOfTheFiles();
+    void cancelEndsTheCurrentFileOnly();
+    void failedFilesAreListedAndTheirOutputRemoved();
+    void refusalsLeaveTheButtonReady_data();
+    void refusalsLeaveTheButtonReady();
+    void listEditsAndASecondRunAreRefusedDuringARun();
+    void rowsVanishingUnderTheRunAreNotRead();
+    void closingDuringARunEndsAfterTheCurrentFile();
+    void anUnwritableTranscoderFolderStopsTheRun();
+};
+
+namespace {
+
+// What the window looked like at one moment of a run.
+struct Look {
+    QString caption;
+    bool busy = false;
+    int value = 0;
+    QString text;
+};
+
+Look lookOf(const Form1& w) {
+    return {w.PushButton5->text(), w.cursor().shape() == Qt::WaitCursor, w.ProgressBar1->value(),
+            w.ProgressBar1->format()};
+}
+
+void expectIdle(const Form1& w) {
+    const Look look = lookOf(w);
+    QCOMPARE(look.caption, QStringLiteral("Start Converting"));
+    QCOMPARE(w.PushButton5->accessibleName(), QStringLiteral("Start Converting"));
+    QVERIFY(!look.busy);
+    QCOMPARE(look.value, 0);
+    QCOMPARE(look.text, QStringLiteral("Progress Bar"));
+    QVERIFY(!w.Timer1->isActive());
+    QCOMPARE(w.animationPhase, 0);
+}
+
+// Records what the progress bar paints while a row starts ("Processing: ...").
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QProgressBar* bar)
+        : m_bar(bar) {
+        bar->installEventFilter(this);
+    }
+    QList<std::pair<int, QString>> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            m_bar->format().startsWith(QStringLiteral("Processing: "))) {
+            const std::pair<int, QString> now{m_bar->value(), m_bar->format()};
+            if (seen.isEmpty() || seen.last() != now)
+                seen.append(now);
+        }
+        return false;
+    }
+
+private:
+    QProgressBar* m_bar;
+};
+
+} // namespace
+
+void TestRun::oneRowShowsProgressThenTheIdleLook() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    QFile placed(TranscoderPath());
+    QVERIFY(placed.open(QIODevice::ReadOnly));
+    const QByteArray fakeBytes = placed.readAll();
+    placed.close();
+
+    Form1& w = f.start();
+    expectIdle(w);
+    const QString source = f.addSource(QStringLiteral("clip.mpg"), "sleep 1300");
+
+    QList<int> ticks;
+    QStringList tickTexts;
+    connect(w.AVC1, &Avc::Converting, &w, [&] {
+        ticks.append(w.ProgressBar1->value());
+        tickTexts.append(w.ProgressBar1->format());
+    });
+    Look during;
+    QByteArray transcoderDuring;
+    QTimer::singleShot(1000, &w, [&] {
+        during = lookOf(w);
+        QFile file(TranscoderPath());
+        if (file.open(QIODevice::ReadOnly))
+            transcoderDuring = file.readAll();
+    });
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+
+    QCOMPARE(during.caption, QStringLiteral("Cancel"));
+    QVERIFY(during.busy);
+    QVERIFY(during.text.startsWith(QStringLiteral("Please wait... ")));
+    // The present transcoder is used as it stands, and removed at the end.
+    QCOMPARE(transcoderDuring, fakeBytes);
+    QCOMPARE(f.transcoded(), QStringList{source});
+    QVERIFY(!QFile::exists(TranscoderPath()));
+
+    QVERIFY2(ticks.size() >= 3, qPrintable(QString::number(ticks.size())));
+    for (int i = 0; i < ticks.size(); ++i)
+        QCOMPARE(ticks[i], (i % 4 + 1) * 25);
+    QCOMPARE(tickTexts.first(),
+             QStringLiteral("Please wait... %1").arg(Avc::tickCount() - ticks.size() + 1));
+
+    expectIdle(w);
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(f.h.reports().first().title, QStringLiteral("Clipvane"));
+    QCOMPARE(f.output(QStringLiteral("clip.avi")), QByteArray("partial\nconverted\n"));
+}
+
+void TestRun::eachRowStartsWithItsShareOfTheFiles() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    for (const char* name : {"a.mpg", "b.mpg", "c.mpg", "d.mpg"})
+        f.addSource(QString::fromLatin1(name));
+    PaintRecorder painted(w.ProgressBar1);
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+
+    const QList<std::pair<int, QString>> expected = {
+        {25, QStringLiteral("Processing: a.mpg")},
+        {50, QStringLiteral("Processing: b.mpg")},
+        {75, QStringLiteral("Processing: c.mpg")},
+        {100, QStringLiteral("Processing: d.mpg")},
+    };
+    QCOMPARE(painted.seen, expected);
+    QCOMPARE(f.transcoded().size(), 4);
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
+    expectIdle(w);
+}
+
+void TestRun::cancelEndsTheCurrentFileOnly() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    const QStringList sources = {f.addSource(QStringLiteral("long.mpg"), "sleep 30000"),
+                                 f.addSource(QStringLiteral("two.mpg")),
+                                 f.addSource(QStringLiteral("three.mpg"))};
+    QTimer::singleShot(700, &w, [&] { QTest::mouseClick(w.PushButton5, Qt::LeftButton); });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(clock.elapsed() < 15000);
+
+    QCOMPARE(f.transcoded(), sources);
+    // The cancelled file stays as far as it got; the others are complete.
+    QCOMPARE(f.output(QStringLiteral("long.avi")), QByteArray("partial\n"));
+    QCOMPARE(f.output(QStringLiteral("two.avi")), QByteArray("partial\nconverted\n"));
+    QCOMPARE(f.output(QStringLiteral("three.avi")), QByteArray("partial\nconverted\n"));
+    QCOMPARE(f.messages(), QStringList{QStringLiteral(
+                               "Done.\n\nThis file was not converted:\nlong.mpg: cancelled")});
+    expectIdle(w);
+}
+
+void TestRun::failedFilesAreListedAndTheirOutputRemoved() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    f.addSource(QStringLiteral("good.mpg"));
+    f.addSource(QStringLiteral("bad.mpg"), "fail Unknown encoder 'nothing'");
+    f.addSource(QStringLiteral("worse.mpg"), "fail Invalid data found when processing input");
+    f.addSource(QStringLiteral("fine.mpg"));
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+
+    QCOMPARE(f.transcoded().size(), 4);
+    QCOMPARE(f.messages(),
+             QStringList{QStringLiteral("Done.\n\n2 files were not converted:\n"
+                                        "bad.mpg: Unknown encoder 'nothing'\n"
+                                        "worse.mpg: Invalid data found when processing input")});
+    QCOMPARE(f.h.reports().first().extra, QStringLiteral("warning"));
+    QVERIFY(!QFile::exists(f.out.filePath(QStringLiteral("bad.avi"))));
+    QVERIFY(!QFile::exists(f.out.filePath(QStringLiteral("worse.avi"))));
+    QCOMPARE(f.output(QStringLiteral("good.avi")), QByteArray("partial\nconverted\n"));
+    QCOMPARE(f.output(QStringLiteral("fine.avi")), QByteArray("partial\nconverted\n"));
+    expectIdle(w);
+}
+
+void TestRun::refusalsLeaveTheButtonReady_data() {
+    QTest::addColumn<bool>("withRow");
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message");
+
+    const QString noFolder = QStringLiteral("Folder does not exist. Please select another folder.");
+    QTest::newRow("empty list") << false << false << QString() << "No files added.";
+    QTest::newRow("empty list, beside the sources")
+        << false << true << QString() << "No files added.";
+    QTest::newRow("folder missing") << true << false << "/no/such/folder" << noFolder;
+    QTest::newRow("folder box empty") << true << false << "" << noFolder;
+    QTest::newRow("folder box names a file") << true << false << "FILE" << noFolder;
+    QTest::newRow("beside the sources, folder box wrong")
+        << true << true << "/no/such/folder" << QString();
+}
+
+void TestRun::refusalsLeaveTheButtonReady() {
+    QFETCH(bool, withRow);
+    QFETCH(bool, beside);
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    if (withRow)
+        f.addSource(QStringLiteral("clip.mpg"));
+    if (folder == QLatin1String("FILE"))
+        folder = f.media.filePath(QStringLiteral("clip.mpg"));
+    w.Frame1->Text2->setText(folder);
+    (beside ? w.Frame1->Option4 : w.Frame1->Option3)->setChecked(true);
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+
+    if (message.isEmpty()) {
+        QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
+        QCOMPARE(f.transcoded().size(), 1);
+        QVERIFY(QFile::exists(f.media.filePath(QStringLiteral("clip.avi"))));
+        return;
+    }
+    QCOMPARE(f.messages(), QStringList{message});
+    QCOMPARE(f.h.reports().first().title, QStringLiteral("Clipvane"));
+    expectIdle(w);
+    // Nothing else happened: no transcoder started, the placed one left alone.
+    QVERIFY(f.transcoded().isEmpty());
+    QVERIFY(QFile::exists(TranscoderPath()));
+
+    // The next click starts a run once the cause is mended.
+    if (!withRow)
+        f.addSource(QStringLiteral("clip.mpg"));
+    w.Frame1->Text2->setText(f.out.path());
+    f.h.dialogs.calls.clear();
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(f.transcoded().size(), 1);
+}
+
+void TestRun::listEditsAndASecondRunAreRefusedDuringARun() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    const QStringList sources = {f.addSource(QStringLiteral("long.mpg"), "sleep 30000"),
+                                 f.addSource(QStringLiteral("short.mpg"))};
+    int rowsAfterEdits = -1;
+    QString captionAfterSecondClick;
+    QTimer::singleShot(700, &w, [&] {
+        w.ListView1->setCurrentItem(w.ListView1->topLevelItem(0));
+        w.ListView1->removeSelectedRow();
+        QTest::keyClick(w.ListView1, Qt::Key_Delete);
+        QTest::mouseClick(w.PushButton3, Qt::LeftButton);
+        rowsAfterEdits = w.ListView1->rowCount();
+        // A row added now is not converted by this run.
+        w.ListView1->append(f.media.filePath(QStringLiteral("late.mpg")));
+        // The second click cancels the file being converted; it starts nothing.
+        QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+        captionAfterSecondClick = w.PushButton5->text();
+    });
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+
+    QCOMPARE(rowsAfterEdits, 2);
+    QCOMPARE(captionAfterSecondClick, QStringLiteral("Cancel"));
+    QCOMPARE(f.transcoded(), sources);
+    QCOMPARE(w.ListView1->rowCount(), 3);
+    QCOMPARE(f.messages(), QStringList{QStringLiteral(
+                               "Done.\n\nThis file was not converted:\nlong.mpg: cancelled")});
+    expectIdle(w);
+    // Idle again, the list can be cleared.
+    QTest::mouseClick(w.PushButton3, Qt::LeftButton);
+    QCOMPARE(w.ListView1->rowCount(), 0);
+}
+
+void TestRun::rowsVanishingUnderTheRunAreNotRead() {
+    // The list guards its own edits; this one goes around the guard, as a future edit
+    // path might, and the run must still not read past the rows that are left.
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    const QString first = f.addSource(QStringLiteral("first.mpg"), "sleep 800");
+    for (int i = 0; i < 3; ++i)
+        f.addSource(QStringLiteral("more%1.mpg").arg(i));
+    QTimer::singleShot(300, &w, [&] { w.ListView1->clear(); });
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+
+    QCOMPARE(f.transcoded(), QStringList{first});
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
+    expectIdle(w);
+}
+
+void TestRun::closingDuringARunEndsAfterTheCurrentFile() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    const QString first = f.addSource(QStringLiteral("long.mpg"), "sleep 30000");
+    f.addSource(QStringLiteral("two.mpg"));
+    f.addSource(QStringLiteral("three.mpg"));
+    QTimer::singleShot(700, &w, [&] { w.close(); });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(clock.elapsed() < 15000);
+
+    // The window goes once the run has unwound; nobody is left to read "Done.".
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(f.transcoded(), QStringList{first});
+    QVERIFY(f.messages().isEmpty());
+    QVERIFY(!QFile::exists(TranscoderPath()));
+    QCOMPARE(w.AVC1, nullptr);
+    QVERIFY(!w.runActive());
+    f.h.window.reset(); // and the window goes away cleanly
+}
+
+void TestRun::anUnwritableTranscoderFolderStopsTheRun() {
+    RunFixture f;
+    Form1& w = f.start();
+    f.addSource(QStringLiteral("clip.mpg"));
+    // Permissions do not stop the administrator; a transcoder name that leads into a
+    // folder that does not exist stops every user.
+    const bool admin = ::geteuid() == 0;
+    if (admin)
+        QVERIFY(QFile::link(f.temp.filePath(QStringLiteral("gone/ffmpeg")), TranscoderPath()));
+    else
+        QVERIFY(
+            QFile::setPermissions(f.temp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QFile::setPermissions(f.temp.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (admin)
+        QFile::remove(TranscoderPath());
+
+    const QStringList messages = f.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("\"%1\"").arg(TranscoderFolder())),
+             qPrintable(messages.first()));
+    QVERIFY(messages.first().endsWith(QStringLiteral("No file was converted.")));
+    QCOMPARE(f.h.reports().first().title, QStringLiteral("Clipvane"));
+    QVERIFY(!QFile::exists(TranscoderPath()));
+    QVERIFY(!QFile::exists(f.out.filePath(QStringLiteral("clip.avi"))));
+    expectIdle(w);
+}
+
+QTEST_MAIN(TestRun)
+#include "tst_run.moc"

@@ -1,0 +1,57 @@
+// Stands in for the transcoder with a pace set by each source file. It appends its source
+// path to the file named by CLIPVANE_FAKE_LOG, starts its output at the destination (the
+// last argument), then acts on the source's first line:
+//   "sleep N"      waits N ms (SIGTERM ends it, leaving the partial output), then finishes
+//   "fail MESSAGE" prints some chatter and MESSAGE on its error output and exits with 1
+//   anything else  finishes at once
+// Finishing completes the output and exits with 0.
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    const qsizetype input = args.indexOf(QStringLiteral("-i"));
+    if (input < 0 || input + 1 >= args.size() || args.size() < 2)
+        return 2;
+    const QString source = args[input + 1];
+    const QString dest = args.last();
+
+    const QString log = qEnvironmentVariable("CLIPVANE_FAKE_LOG");
+    if (!log.isEmpty()) {
+        QFile file(log);
+        if (file.open(QIODevice::Append))
+            file.write(source.toUtf8() + '\n');
+    }
+
+    QByteArray order;
+    QFile in(source);
+    if (in.open(QIODevice::ReadOnly))
+        order = in.readLine().trimmed();
+
+    QFile out(dest);
+    if (!out.open(QIODevice::WriteOnly))
+        return 3;
+    out.write("partial\n");
+    out.flush();
+
+    if (order.startsWith("fail ")) {
+        std::fputs("Input #0, mpeg, from 'clip':\n  Stream #0:0: Video: mpeg1video\n", stderr);
+        std::fputs("frame=    1 fps=0.0\r", stderr);
+        std::fputs(order.mid(5).constData(), stderr);
+        std::fputs("\n", stderr);
+        return 1;
+    }
+    if (order.startsWith("sleep ")) {
+        const int ms = order.mid(6).toInt();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    out.write("converted\n");
+    return 0;
+}
