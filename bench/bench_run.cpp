@@ -1,0 +1,187 @@
+// What a whole batch run through the window costs on top of the transcoder itself: 20
+// one-second clips are converted by the window's run (progress, per-row event pass,
+// placing and removing the transcoder) and by starting the same ffmpeg argument vectors
+// one after another with QProcess. The two alternate (loop, run, run, loop) so that
+// neither side gains from the machine warming up, and the ratio of the totals is printed.
+#include "app/Settings.h"
+#include "app/ui/Dialogs.h"
+#include "app/ui/Form1.h"
+#include "batch/ui/JobListArea.h"
+#include "batch/ui/OutputFolderArea.h"
+#include "engine/ConverterSettings.h"
+#include "engine/TranscoderFolder.h"
+#include "profiles/ProfileFormValues.h"
+#include "profiles/ProfileTable.h"
+#include "profiles/ui/FormatFrames.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace clipvane;
+
+namespace {
+
+constexpr int kClips = 20;
+const QString kProfile = QStringLiteral("AVI (MPEG4-DivX-Compatible)");
+
+// Answers every dialog at once and keeps the messages, so the run never waits on a user.
+class QuietDialogs : public Dialogs {
+public:
+    QStringList messages;
+    void message(const QString&, const QString& text, Icon) override { messages << text; }
+    bool question(const QString&, const QString&) override { return false; }
+    std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QStringList openFiles(const QString&, const QString&) override { return {}; }
+    QString pickFolder(const QString&, const QString&) override { return {}; }
+    void openFolder(const QString&) override {}
+};
+
+bool MakeClip(const QString& path, int index) {
+    QProcess make;
+    make.start(QStringLiteral(CLIPVANE_FFMPEG),
+               {"-nostdin",
+                "-v",
+                "error",
+                "-y",
+                "-f",
+                "lavfi",
+                "-i",
+                QStringLiteral("testsrc=size=640x480:rate=30:duration=1"),
+                "-f",
+                "lavfi",
+                "-i",
+                QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=1").arg(220 + index),
+                "-ac",
+                "2",
+                "-c:v",
+                "mpeg4",
+                "-q:v",
+                "3",
+                "-c:a",
+                "pcm_s16le",
+                path});
+    return make.waitForFinished(-1) && make.exitStatus() == QProcess::NormalExit &&
+           make.exitCode() == 0;
+}
+
+// The argument vectors the run hands the transcoder for these clips and this folder.
+QList<QStringList> ArgumentsFor(const QStringList& clips, const QString& folder) {
+    const std::optional<ProfileRow> row = ProfileTable::rowFor(kProfile, ProfileFormValues{});
+    QList<QStringList> all;
+    for (const QString& clip : clips) {
+        ConverterSettings s;
+        ProfileTable::apply(*row, s);
+        s.SourceFile = clip;
+        s.DestFile =
+            folder + QLatin1Char('/') + QFileInfo(clip).completeBaseName() + row->extension;
+        all.append(BuildTranscoderArguments(s, true));
+    }
+    return all;
+}
+
+qint64 Loop(const QList<QStringList>& vectors) {
+    PlaceTranscoder();
+    const QString program = TranscoderPath();
+    QElapsedTimer clock;
+    clock.start();
+    for (const QStringList& arguments : vectors) {
+        QProcess process;
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            return -1;
+    }
+    return clock.nsecsElapsed();
+}
+
+qint64 Run(Form1& window, QuietDialogs& dialogs, const QString& folder) {
+    // The run places the carried transcoder itself, as it does for a user.
+    QFile::remove(TranscoderPath());
+    window.Frame1->Text2->setText(folder);
+    dialogs.messages.clear();
+    QElapsedTimer clock;
+    clock.start();
+    window.PushButton5->click();
+    const qint64 elapsed = clock.nsecsElapsed();
+    return dialogs.messages == QStringList{QStringLiteral("Done.")} ? elapsed : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("TEMP", QFile::encodeName(dir.path()));
+
+    QStringList clips;
+    for (int i = 0; i < kClips; ++i) {
+        clips << dir.filePath(QStringLiteral("clip%1.mkv").arg(i));
+        if (!MakeClip(clips.last(), i)) {
+            std::fprintf(stderr, "could not make clip %d\n", i);
+            return 1;
+        }
+    }
+    QStringList folders;
+    for (const char* name : {"loop1", "run1", "run2", "loop2", "warm"}) {
+        folders << dir.filePath(QString::fromLatin1(name));
+        QDir().mkpath(folders.last());
+    }
+
+    QuietDialogs dialogs;
+    Settings settings(dir.filePath(QStringLiteral("settings.ini")));
+    Form1 window(dialogs, settings, dir.path());
+    window.Form_Load();
+    window.show();
+    window.Formats->selectProfile(kProfile);
+    window.Frame1->Option3->setChecked(true);
+    for (const QString& clip : clips)
+        window.ListView1->append(clip);
+
+    // One untimed conversion first, so neither side pays for a cold cache.
+    if (Loop(ArgumentsFor(clips.mid(0, 1), folders[4])) < 0)
+        return 1;
+
+    const qint64 loop1 = Loop(ArgumentsFor(clips, folders[0]));
+    const qint64 run1 = Run(window, dialogs, folders[1]);
+    const qint64 run2 = Run(window, dialogs, folders[2]);
+    const qint64 loop2 = Loop(ArgumentsFor(clips, folders[3]));
+    if (loop1 < 0 || loop2 < 0 || run1 < 0 || run2 < 0) {
+        std::fprintf(stderr, "a conversion failed: %s\n",
+                     qPrintable(dialogs.messages.join(QLatin1Char('\n'))));
+        return 1;
+    }
+    // Both sides must have made the same files.
+    for (int i = 0; i < kClips; ++i) {
+        const QString name = QStringLiteral("clip%1.avi").arg(i);
+        for (const QString& folder : folders.mid(0, 4))
+            if (QFileInfo(folder + QLatin1Char('/') + name).size() <= 0) {
+                std::fprintf(stderr, "missing %s in %s\n", qPrintable(name), qPrintable(folder));
+                return 1;
+            }
+    }
+    window.close();
+
+    QTextStream out(stdout);
+    out << "run-overhead-ratio: "
+        << QString::number(static_cast<double>(run1 + run2) / static_cast<double>(loop1 + loop2),
+                           'f', 3)
+        << Qt::endl;
+    return 0;
+}
