@@ -31,6 +31,7 @@ private slots:
     void eachRowStartsWithItsShareOfTheFiles();
     void cancelEndsTheCurrentFileOnly();
     void failedFilesAreListedAndTheirOutputRemoved();
+    void theProfileIsReadAnewForEachFile();
     void refusalsLeaveTheButtonReady_data();
     void refusalsLeaveTheButtonReady();
     void listEditsAndASecondRunAreRefusedDuringARun();
@@ -203,6 +204,32 @@ void TestRun::failedFilesAreListedAndTheirOutputRemoved() {
     QVERIFY(!QFile::exists(f.out.filePath(QStringLiteral("worse.avi"))));
     QCOMPARE(f.output(QStringLiteral("good.avi")), QByteArray("partial\nconverted\n"));
     QCOMPARE(f.output(QStringLiteral("fine.avi")), QByteArray("partial\nconverted\n"));
+    expectIdle(w);
+}
+
+void TestRun::theProfileIsReadAnewForEachFile() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    f.addSource(QStringLiteral("first.mpg"), "sleep 600");
+    f.addSource(QStringLiteral("second.mpg"));
+    QTimer::singleShot(
+        200, &w, [&] { QVERIFY(w.Formats->selectProfile(QStringLiteral("MP3 Sound (MP3)"))); });
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QCOMPARE(QDir(f.out.path()).entryList(QDir::Files),
+             QStringList({QStringLiteral("first.avi"), QStringLiteral("second.mp3")}));
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
+
+    // A profile box that names no profile converts nothing; the run goes on and says so.
+    f.h.dialogs.calls.clear();
+    w.Formats->Combo1->setCurrentIndex(-1);
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    const QString unknown = QStringLiteral("Error:  is not defined. Email Author.");
+    QCOMPARE(f.messages(), QStringList({unknown, unknown,
+                                        QStringLiteral("Done.\n\n2 files were not converted:\n"
+                                                       "first.mpg: the profile is not defined\n"
+                                                       "second.mpg: the profile is not defined")}));
+    QCOMPARE(f.transcoded().size(), 2);
     expectIdle(w);
 }
 
