@@ -117,7 +117,7 @@ void TestSampleFiles::yesOpensTheSampleFolder_data() {
 void TestSampleFiles::yesOpensTheSampleFolder() {
     QFETCH(bool, yes);
     WindowHarness h;
-    const QStringList samples = makeSamples(h);
+    makeSamples(h);
     Form1& w = h.start();
     h.dialogs.questionAnswers.enqueue(yes);
     QTest::mouseClick(w.PushButton6, Qt::LeftButton);
@@ -128,10 +128,10 @@ void TestSampleFiles::yesOpensTheSampleFolder() {
     if (yes)
         QCOMPARE(opened[0].text, samplesFolder(h));
 
-    if (yes) {
-        QDir().mkpath(QStringLiteral("/work/grabs"));
-        w.grab().save(QStringLiteral("/work/grabs/window-samples-added.png"));
-    }
+    // A look at the window with the samples listed, when asked for.
+    const QString target = qEnvironmentVariable("CLIPVANE_GRAB_DIR");
+    if (yes && !target.isEmpty())
+        QVERIFY(w.grab().save(target + QStringLiteral("/window-samples-added.png")));
 }
 
 void TestSampleFiles::withoutAStoredListOnlyTheQuestionIsAsked() {
