@@ -6,6 +6,8 @@
 #include "app/ui/ApplicationIcon.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/PointerFeedback.h"
+#include "app/ui/SampleFiles.h"
+#include "batch/ui/IntakeArea.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
 #include "batch/ui/RunArea.h"
@@ -111,6 +113,7 @@ Form1::Form1(Dialogs& dialogs, Settings& settings, const QString& programFolder,
     m_pointer = new PointerFeedback(this);
     buildControls();
     watchPointers();
+    wireIntake();
     m_progressText = new ProgressText(ProgressBar1);
     Run = new RunArea(*this);
 }
@@ -207,6 +210,21 @@ void Form1::watchPointers() {
              Frame1->Frame6, Formats->Label2, Formats->Label3, Formats->Label4, Formats->Option1,
              Formats->Option2, Frame1->Text2})
         m_pointer->watch(plain, Ask::Default);
+}
+
+// The ways files are added: the two add buttons, drops on the list and the samples.
+void Form1::wireIntake() {
+    auto* intake = new IntakeArea(*ListView1, *this, m_dialogs, m_settings, reporter(), this);
+    connect(PushButton1, &QPushButton::clicked, intake, &IntakeArea::PushButton1_Click);
+    connect(PushButton4, &QPushButton::clicked, intake, &IntakeArea::PushButton4_Click);
+    // Queued, so that the drag source is answered before a dropped tree is walked.
+    connect(ListView1, &JobListArea::filesDropped, intake, &IntakeArea::ListView1_OLEDragDrop,
+            Qt::QueuedConnection);
+
+    auto* samples =
+        new SampleFiles(*ListView1, m_dialogs, m_settings, m_programFolder, reporter(), this);
+    connect(PushButton6, &QPushButton::clicked, samples, &SampleFiles::PushButton6_Click);
+    BuildSampleList = [samples] { samples->BuildSampleList(); };
 }
 
 void Form1::Form_Load() {

@@ -43,7 +43,8 @@ public:
     // Shut-down's saving steps; the close event runs them.
     void Form_QueryUnload();
 
-    // Builds the remembered sample list (start-up steps 110 and 130); unset: nothing.
+    // Builds the remembered sample list (start-up steps 110 and 130). The window sets it to
+    // store the list of its "Samples" folder; tests may replace it before Form_Load.
     std::function<void()> BuildSampleList;
 
     Dialogs& dialogs() const { return m_dialogs; }
@@ -85,6 +86,7 @@ protected:
 private:
     void buildControls();
     void watchPointers();
+    void wireIntake();
     void ApplySkin();
     void restoreSteps(ErrorTrap& trap);
     void releaseTranscoder();

@@ -1,0 +1,60 @@
+#include "app/ui/SampleFiles.h"
+
+#include "app/ApplicationTitle.h"
+#include "app/PathHelpers.h"
+#include "app/SampleList.h"
+#include "app/Settings.h"
+#include "app/ui/Dialogs.h"
+#include "batch/FolderWalk.h"
+#include "batch/ui/JobListArea.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+
+namespace clipvane {
+
+const QString SampleFiles::kLoadLocation =
+    QStringLiteral("in Clipvane2021/08/31.Form1.PushButton6_Click ");
+
+namespace {
+
+// Scrambling lets the window answer while it works; throttled, as a short list is done
+// long before the event loop would be worth running.
+std::function<void()> WindowYield() {
+    using namespace std::chrono_literals;
+    return ThrottledYield([] { QCoreApplication::processEvents(); }, 10ms);
+}
+
+} // namespace
+
+SampleFiles::SampleFiles(JobListArea& list, Dialogs& dialogs, Settings& settings,
+                         QString programFolder, ErrorTrap::Reporter reporter, QObject* parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_dialogs(dialogs)
+    , m_settings(settings)
+    , m_programFolder(std::move(programFolder))
+    , m_reporter(std::move(reporter)) {}
+
+void SampleFiles::BuildSampleList() {
+    m_settings.write(QStringLiteral("Snapshot"),
+                     clipvane::BuildSampleList(m_programFolder, WindowYield()));
+}
+
+void SampleFiles::PushButton6_Click() {
+    ErrorTrap trap(kLoadLocation, m_reporter);
+    trap.step(100, [&] {
+        const QString stored = m_settings.read(QStringLiteral("Snapshot"), QStringLiteral("False"));
+        const QStringList paths = LoadSampleFiles(stored, m_list.rows(), WindowYield());
+        for (const QString& path : paths) {
+            // The yields above may have let another click add the same sample meanwhile.
+            if (!ListContainsText(m_list.rows(), path))
+                m_list.append(path);
+        }
+        if (m_dialogs.question(ApplicationTitle(), SampleFolderQuestion()))
+            m_dialogs.openFolder(SampleFolder(m_programFolder));
+    });
+}
+
+} // namespace clipvane
