@@ -83,14 +83,24 @@ void IntakeArea::PushButton4_Click() {
         return;
     trap.step(334, [&] { m_settings.writeNow(QStringLiteral("LastFolder"), folder); });
 
-    // Busy from here to the end: the job list refuses removal and clearing meanwhile.
-    trap.step(114, [&] { m_window.setCursor(Qt::WaitCursor); });
+    // Busy from here to the end: the job list refuses removal and clearing meanwhile. A
+    // walk started while a conversion run is busy leaves the run's pointer in place at its
+    // end: the run reads its rows by position, so they must stay until the run is over
+    // (the run cannot end before a walk nested inside it does).
+    bool alreadyBusy = false;
+    trap.step(114, [&] {
+        alreadyBusy = m_window.cursor().shape() == Qt::WaitCursor;
+        m_window.setCursor(Qt::WaitCursor);
+    });
     QStringList rows;
     trap.step(118,
               [&] { rows = FolderTreeRows(folder, QStringLiteral("*.") + answer, walkHooks()); });
     for (const QString& row : rows)
         trap.step(134, [&] { m_list.append(row); });
-    trap.step(138, [&] { m_window.setCursor(Qt::ArrowCursor); });
+    trap.step(138, [&] {
+        if (!alreadyBusy)
+            m_window.setCursor(Qt::ArrowCursor);
+    });
 }
 
 void IntakeArea::ListView1_OLEDragDrop(const QStringList& paths) {

@@ -93,6 +93,7 @@ private slots:
     void addAllStoresItsAnswersOnlyWhenGiven();
     void addAllShowsBusyUntilItEndsAndKeepsAnswering();
     void addAllGoesOnWhenTheStoreCannotBeWritten();
+    void addAllDuringARunKeepsTheRunBusy();
     void dropAddsFilesAndTreesInDropOrder();
 };
 
@@ -279,6 +280,25 @@ void TestIntake::addAllShowsBusyUntilItEndsAndKeepsAnswering() {
     QCOMPARE(w.ListView1->rowText(0), QStringLiteral("/kept.avi"));
     QVERIFY(!w.pointer().isBusy());
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestIntake::addAllDuringARunKeepsTheRunBusy() {
+    WindowHarness h;
+    Tree tree(h.dir.filePath(QStringLiteral("tree")));
+    tree.files({QStringLiteral("clip.avi")});
+    Form1& w = h.start();
+    w.ListView1->append(QStringLiteral("/queued.avi"));
+
+    // As a conversion run does while it waits for the transcoder.
+    w.setCursor(Qt::WaitCursor);
+    h.dialogs.inputAnswers.enqueue(QStringLiteral("*"));
+    h.dialogs.pickFolderAnswers.enqueue(tree.root());
+    QTest::mouseClick(w.PushButton4, Qt::LeftButton);
+
+    QCOMPARE(w.ListView1->rowCount(), 2);
+    QVERIFY(w.pointer().isBusy());
+    w.ListView1->clearRows(); // still refused: the run goes on
+    QCOMPARE(w.ListView1->rowCount(), 2);
 }
 
 void TestIntake::addAllGoesOnWhenTheStoreCannotBeWritten() {
