@@ -37,6 +37,9 @@ class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* owner);
 
+    // The window needs its dialogs when it is made; it becomes their owner afterwards.
+    void setOwner(QWidget* owner) { m_owner = owner; }
+
     void message(const QString& title, const QString& text, Icon icon) override;
     bool question(const QString& title, const QString& text) override;
     std::optional<QString> inputText(const QString& title, const QString& prompt,
