@@ -150,6 +150,8 @@ ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
     // errno is cleared before every read so that a null entry tells an error from the end.
     const dirent* entry = nullptr;
     for (errno = 0; (entry = readdir(dir.get())) != nullptr; errno = 0) {
+        if (IsDotOrDotDot(entry->d_name))
+            continue;
         unsigned char type = entry->d_type;
         if (type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN) {
             struct stat info;
