@@ -1,5 +1,6 @@
 #include "engine/Avc.h"
 #include "engine/ErrorTail.h"
+#include "support/ConverterFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -193,30 +194,9 @@ void TestAvc::refusalsKeepTheSettings() {
 
 void TestAvc::argumentsReachTheTranscoder() {
     installFake(QStringLiteral("fake_record"));
-    ConverterSettings expected;
-    expected.SourceFile = path(QStringLiteral(R"(my "party" clip.mov)"));
-    expected.DestFile = path(QStringLiteral("party -y.avi"));
-    expected.VideoSize = QStringLiteral("320x240");
-    expected.VideoFrameRate = QStringLiteral("29.97");
-    expected.VideoBitrate = QStringLiteral("360");
-    expected.VideoCodec = QStringLiteral("mpeg4");
-    expected.AudioChannels = QStringLiteral("2");
-    expected.AudioBitrate = QStringLiteral("48");
-    expected.AudioSamples = QStringLiteral("22050");
-    expected.SameQuality = true;
-    expected.DeInterlace = true;
-
-    m_avc->AudioChannels(expected.AudioChannels);
-    m_avc->AudioSamples(expected.AudioSamples);
-    m_avc->AudioBitrate(expected.AudioBitrate);
-    m_avc->SameQuality(true);
-    m_avc->DeInterlace(true);
-    m_avc->VideoCodec(expected.VideoCodec);
-    m_avc->VideoBitrate(expected.VideoBitrate);
-    m_avc->VideoFrameRate(expected.VideoFrameRate);
-    m_avc->VideoSize(expected.VideoSize);
-    m_avc->SourceFile(expected.SourceFile);
-    m_avc->DestFile(expected.DestFile);
+    const ConverterSettings expected = test::AviDivXSettings(
+        path(QStringLiteral(R"(my "party" clip.mov)")), path(QStringLiteral("party -y.avi")));
+    test::FillAvc(*m_avc, expected);
 
     QSignalSpy complete(m_avc.get(), &Avc::Complete);
     QSignalSpy errors(m_avc.get(), &Avc::ErrorEvent);

@@ -1,4 +1,5 @@
 #include "engine/ConverterSettings.h"
+#include "support/ConverterFixtures.h"
 
 #include <QDir>
 #include <QTest>
@@ -10,23 +11,6 @@ Q_DECLARE_METATYPE(clipvane::ConverterSettings)
 namespace {
 
 const QString kTranscoder = QStringLiteral(R"(C:\WORKFI~1\Temp\ffmpeg.exe)");
-
-// The settings the "AVI (MPEG4-DivX-Compatible)" profile writes, on the given paths.
-ConverterSettings AviProfile(const QString& source, const QString& dest) {
-    ConverterSettings s;
-    s.SourceFile = source;
-    s.DestFile = dest;
-    s.VideoSize = QStringLiteral("320x240");
-    s.VideoFrameRate = QStringLiteral("29.97");
-    s.VideoBitrate = QStringLiteral("360");
-    s.VideoCodec = QStringLiteral("mpeg4");
-    s.AudioChannels = QStringLiteral("2");
-    s.AudioBitrate = QStringLiteral("48");
-    s.AudioSamples = QStringLiteral("22050");
-    s.SameQuality = true;
-    s.DeInterlace = true;
-    return s;
-}
 
 ConverterSettings GifProfile(const QString& source, const QString& dest) {
     ConverterSettings s;
@@ -90,7 +74,7 @@ void TestConverterSettings::commandLine_data() {
 
     const QString src = QStringLiteral(R"(C:\My Videos\party.mov)");
     QTest::newRow("AVI worked example")
-        << AviProfile(src, QStringLiteral(R"(D:\Converted\party.avi)")) << true
+        << test::AviDivXSettings(src, QStringLiteral(R"(D:\Converted\party.avi)")) << true
         << QStringLiteral(R"(C:\WORKFI~1\Temp\ffmpeg.exe -i "C:\My Videos\party.mov" -y -b 360 )"
                           R"(-r 29.97 -s 320x240 -vcodec mpeg4 -deinterlace -sameq -ab 48 )"
                           R"(-ar 22050 -ac 2 "D:\Converted\party.avi")");
@@ -158,7 +142,7 @@ void TestConverterSettings::transcoderArguments_data() {
     };
 
     QTest::newRow("AVI worked example")
-        << AviProfile("/in/party.mov", "/out/party.avi") << true
+        << test::AviDivXSettings("/in/party.mov", "/out/party.avi") << true
         << QStringList{"-y",    "-b:v",  "360k", "-r",  "29.97", "-s",  "320x240",
                        "-c:v",  "mpeg4", "-q:v", "2",   "-b:a",  "48k", "-ar",
                        "22050", "-ac",   "2",    "-vf", "yadif"};

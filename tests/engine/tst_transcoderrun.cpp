@@ -1,11 +1,12 @@
 // Conversions through the component with the real transcoder, checked with ffprobe.
 #include "engine/Avc.h"
 #include "engine/TranscoderFolder.h"
+#include "support/NullProgress.h"
+#include "support/Probe.h"
+#include "support/TestClip.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,24 +22,10 @@ namespace {
 
 using Fill = std::function<void(Avc&)>;
 
-class NullSink : public ProgressTextSink {
-public:
-    void setProgressText(const QString&) override {}
-};
-
 // "codec_type/key" -> value of the file's first stream of that type, e.g. "video/width".
 QVariantMap Probe(const QString& file) {
-    QProcess probe;
-    probe.start(QStringLiteral(CLIPVANE_FFPROBE),
-                {"-v", "error", "-show_entries",
-                 "stream=codec_type,codec_name,width,height,sample_rate,channels,bit_rate,"
-                 "r_frame_rate",
-                 "-of", "json", file});
-    if (!probe.waitForFinished(60000))
-        return {};
     QVariantMap found;
-    const QJsonArray streams =
-        QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray();
+    const QJsonArray streams = test::ProbeFile(file).value("streams").toArray();
     for (const QJsonValue& stream : streams) {
         const QJsonObject object = stream.toObject();
         const QString type = object.value("codec_type").toString();
@@ -77,14 +64,7 @@ void TestTranscoderRun::initTestCase() {
     // A name with a blank, a colon and a double quote: it must reach ffmpeg intact and
     // never be read as a protocol or split.
     m_clip = m_dir.filePath(QStringLiteral("my clip: \"take 1\".mkv"));
-    QProcess make;
-    make.start(QStringLiteral(CLIPVANE_FFMPEG),
-               {"-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                "testsrc=size=640x480:rate=30:duration=2", "-f", "lavfi", "-i",
-                "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "mpeg4",
-                "-c:a", "pcm_s16le", m_clip});
-    QVERIFY(make.waitForFinished(120000));
-    QCOMPARE(make.exitCode(), 0);
+    QVERIFY(test::MakeTestClip(m_clip, {.codecArguments = {"-c:v", "mpeg4", "-c:a", "pcm_s16le"}}));
 }
 
 void TestTranscoderRun::cleanupTestCase() {
@@ -150,7 +130,7 @@ void TestTranscoderRun::convert() {
     QFETCH(QVariantMap, expected);
 
     QTimer timer;
-    NullSink sink;
+    test::NullProgress sink;
     Avc avc(&timer, &sink);
     QSignalSpy complete(&avc, &Avc::Complete);
     const QString dest = m_dir.filePath(destName);

@@ -14,15 +14,12 @@
 #include <QTimer>
 
 #include "ProfileCases.h"
+#include "support/NullProgress.h"
 
 using namespace clipvane;
 using namespace clipvane::test;
 
 namespace {
-
-struct NullProgress : ProgressTextSink {
-    void setProgressText(const QString&) override {}
-};
 
 struct Shown {
     QString title;

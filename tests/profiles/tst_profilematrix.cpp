@@ -2,14 +2,14 @@
 #include "profiles/Catalogue.h"
 #include "profiles/ConvertFLV.h"
 #include "profiles/ProfileFormValues.h"
+#include "support/NullProgress.h"
+#include "support/Probe.h"
+#include "support/TestClip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,22 +17,6 @@
 using namespace clipvane;
 
 namespace {
-
-struct NullProgress : ProgressTextSink {
-    void setProgressText(const QString&) override {}
-};
-
-// Runs a tool to its end; returns its standard output, or fails the test.
-QByteArray runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
 
 // The loop count of a GIF's application extension (-1 when absent) and the delay of
 // every frame in hundredths of a second.
@@ -77,10 +61,7 @@ void TestProfileMatrix::initTestCase() {
     qputenv("TEMP", QFile::encodeName(m_transcoderDir.path()));
 
     m_clip = m_work.filePath(QStringLiteral("clip.mkv"));
-    runTool(QStringLiteral(CLIPVANE_FFMPEG),
-            {"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-             "testsrc=size=640x480:rate=30", "-f", "lavfi", "-i",
-             "sine=frequency=440:sample_rate=44100", "-ac", "2", "-t", "2", m_clip});
+    QVERIFY(test::MakeTestClip(m_clip));
     QVERIFY(QFile::exists(m_clip));
 }
 
@@ -184,7 +165,7 @@ void TestProfileMatrix::matrix() {
     values.Text2 = out;
 
     QTimer timer;
-    NullProgress progress;
+    test::NullProgress progress;
     Avc avc(&timer, &progress);
     QStringList shown;
     ConvertFLVMessages messages;
@@ -198,14 +179,7 @@ void TestProfileMatrix::matrix() {
              qPrintable(result.outcome.errorTail));
     QVERIFY(QFileInfo(result.destination).size() > 0);
 
-    const QJsonObject probe =
-        QJsonDocument::fromJson(
-            runTool(QStringLiteral(CLIPVANE_FFPROBE),
-                    {"-v", "error", "-show_entries",
-                     "format=format_name:format_tags=major_brand:stream=codec_type,codec_name,"
-                     "width,height,sample_rate,channels",
-                     "-of", "json", result.destination}))
-            .object();
+    const QJsonObject probe = test::ProbeFile(result.destination);
     QCOMPARE(probe.value("format").toObject().value("format_name").toString(), format);
     if (!brand.isEmpty()) {
         const QString major = probe.value("format")

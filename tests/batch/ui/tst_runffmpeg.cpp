@@ -4,14 +4,14 @@
 #include "app/ui/Form1.h"
 #include "engine/TranscoderFolder.h"
 #include "profiles/ui/FormatFrames.h"
+#include "support/Probe.h"
+#include "support/TestClip.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QPushButton>
 
 using namespace clipvane;
@@ -26,25 +26,8 @@ private slots:
 namespace {
 
 bool MakeClip(const QString& path) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral(CLIPVANE_FFMPEG),
-                 {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                  "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
-                  "sine=frequency=440:sample_rate=44100", "-ac", "2", "-t", "2", "-c:v", "mpeg4",
-                  path});
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
-}
-
-// The file's format name and its first audio stream's codec and channel count.
-QJsonObject Probe(const QString& file) {
-    QProcess probe;
-    probe.start(QStringLiteral(CLIPVANE_FFPROBE), {"-v", "error", "-show_entries",
-                                                   "format=format_name,duration:stream=codec_type,"
-                                                   "codec_name,channels,sample_rate",
-                                                   "-of", "json", file});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    return test::MakeTestClip(
+        path, {.size = "320x240", .rate = "25", .codecArguments = {"-c:v", "mpeg4"}});
 }
 
 // What a source must still be after the run: its bytes and its modification time.
@@ -98,7 +81,7 @@ void TestRunFfmpeg::clipsBecomeMp3AndANonVideoIsReported() {
 
     for (const QString& name :
          {QStringLiteral("my \"best\" clip.mp3"), QStringLiteral("second.mp3")}) {
-        const QJsonObject probe = Probe(f.out.filePath(name));
+        const QJsonObject probe = test::ProbeFile(f.out.filePath(name));
         QVERIFY2(!probe.isEmpty(), qPrintable(name));
         QCOMPARE(probe.value("format").toObject().value("format_name").toString(),
                  QStringLiteral("mp3"));
