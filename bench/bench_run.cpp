@@ -3,6 +3,7 @@
 // placing and removing the transcoder) and by starting the same ffmpeg argument vectors
 // one after another with QProcess. The two alternate (loop, run, run, loop) so that
 // neither side gains from the machine warming up, and the ratio of the totals is printed.
+#include "BenchClip.h"
 #include "app/Settings.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Form1.h"
@@ -13,12 +14,13 @@
 #include "profiles/ProfileFormValues.h"
 #include "profiles/ProfileTable.h"
 #include "profiles/ui/FormatFrames.h"
+#include "support/RunToEnd.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -33,46 +35,12 @@ namespace {
 constexpr int kClips = 20;
 const QString kProfile = QStringLiteral("AVI (MPEG4-DivX-Compatible)");
 
-// Answers every dialog at once and keeps the messages, so the run never waits on a user.
-class QuietDialogs : public Dialogs {
-public:
-    QStringList messages;
-    void message(const QString&, const QString& text, Icon) override { messages << text; }
-    bool question(const QString&, const QString&) override { return false; }
-    std::optional<QString> inputText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    QStringList openFiles(const QString&, const QString&) override { return {}; }
-    QString pickFolder(const QString&, const QString&) override { return {}; }
-    void openFolder(const QString&) override {}
-};
-
-bool MakeClip(const QString& path, int index) {
-    QProcess make;
-    make.start(QStringLiteral(CLIPVANE_FFMPEG),
-               {"-nostdin",
-                "-v",
-                "error",
-                "-y",
-                "-f",
-                "lavfi",
-                "-i",
-                QStringLiteral("testsrc=size=640x480:rate=30:duration=1"),
-                "-f",
-                "lavfi",
-                "-i",
-                QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=1").arg(220 + index),
-                "-ac",
-                "2",
-                "-c:v",
-                "mpeg4",
-                "-q:v",
-                "3",
-                "-c:a",
-                "pcm_s16le",
-                path});
-    return make.waitForFinished(-1) && make.exitStatus() == QProcess::NormalExit &&
-           make.exitCode() == 0;
+// The texts of the messages shown, in order.
+QStringList MessagesOf(const test::ScriptedDialogs& dialogs) {
+    QStringList texts;
+    for (const test::ScriptedDialogs::Call& call : dialogs.callsOf(QStringLiteral("message")))
+        texts << call.text;
+    return texts;
 }
 
 // The argument vectors the run hands the transcoder for these clips and this folder.
@@ -96,27 +64,22 @@ qint64 Loop(const QList<QStringList>& vectors) {
     QElapsedTimer clock;
     clock.start();
     for (const QStringList& arguments : vectors) {
-        QProcess process;
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(program, arguments);
-        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0)
+        if (!test::RunToEnd(program, arguments, -1))
             return -1;
     }
     return clock.nsecsElapsed();
 }
 
-qint64 Run(Form1& window, QuietDialogs& dialogs, const QString& folder) {
+qint64 Run(Form1& window, test::ScriptedDialogs& dialogs, const QString& folder) {
     // The run places the carried transcoder itself, as it does for a user.
     QFile::remove(TranscoderPath());
     window.Frame1->Text2->setText(folder);
-    dialogs.messages.clear();
+    dialogs.calls.clear();
     QElapsedTimer clock;
     clock.start();
     window.PushButton5->click();
     const qint64 elapsed = clock.nsecsElapsed();
-    return dialogs.messages == QStringList{QStringLiteral("Done.")} ? elapsed : -1;
+    return MessagesOf(dialogs) == QStringList{QStringLiteral("Done.")} ? elapsed : -1;
 }
 
 } // namespace
@@ -133,7 +96,7 @@ int main(int argc, char** argv) {
     QStringList clips;
     for (int i = 0; i < kClips; ++i) {
         clips << dir.filePath(QStringLiteral("clip%1.mkv").arg(i));
-        if (!MakeClip(clips.last(), i)) {
+        if (!bench::MakeBenchClip(clips.last(), i)) {
             std::fprintf(stderr, "could not make clip %d\n", i);
             return 1;
         }
@@ -144,7 +107,7 @@ int main(int argc, char** argv) {
         QDir().mkpath(folders.last());
     }
 
-    QuietDialogs dialogs;
+    test::ScriptedDialogs dialogs;
     Settings settings(dir.filePath(QStringLiteral("settings.ini")));
     Form1 window(dialogs, settings, dir.path());
     window.Form_Load();
@@ -164,7 +127,7 @@ int main(int argc, char** argv) {
     const qint64 loop2 = Loop(ArgumentsFor(clips, folders[3]));
     if (loop1 < 0 || loop2 < 0 || run1 < 0 || run2 < 0) {
         std::fprintf(stderr, "a conversion failed: %s\n",
-                     qPrintable(dialogs.messages.join(QLatin1Char('\n'))));
+                     qPrintable(MessagesOf(dialogs).join(QLatin1Char('\n'))));
         return 1;
     }
     // Both sides must have made the same files.
