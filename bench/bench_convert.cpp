@@ -50,14 +50,9 @@ int main(int argc, char** argv) {
     PlaceTranscoder();
     const QString program = TranscoderPath();
 
-    QStringList clips;
-    for (int i = 0; i < kClips; ++i) {
-        clips << dir.filePath(QStringLiteral("clip%1.mkv").arg(i));
-        if (!bench::MakeBenchClip(clips.last(), i)) {
-            std::fprintf(stderr, "could not make clip %d\n", i);
-            return 1;
-        }
-    }
+    const QStringList clips = bench::MakeBenchClips(dir.path(), kClips);
+    if (clips.isEmpty())
+        return 1;
 
     QTimer timer;
     test::NullProgress sink;

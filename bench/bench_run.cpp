@@ -93,14 +93,9 @@ int main(int argc, char** argv) {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("TEMP", QFile::encodeName(dir.path()));
 
-    QStringList clips;
-    for (int i = 0; i < kClips; ++i) {
-        clips << dir.filePath(QStringLiteral("clip%1.mkv").arg(i));
-        if (!bench::MakeBenchClip(clips.last(), i)) {
-            std::fprintf(stderr, "could not make clip %d\n", i);
-            return 1;
-        }
-    }
+    const QStringList clips = bench::MakeBenchClips(dir.path(), kClips);
+    if (clips.isEmpty())
+        return 1;
     QStringList folders;
     for (const char* name : {"loop1", "run1", "run2", "loop2", "warm"}) {
         folders << dir.filePath(QString::fromLatin1(name));
