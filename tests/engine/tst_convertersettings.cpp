@@ -140,6 +140,17 @@ void TestConverterSettings::transcoderArguments_data() {
         fill(s);
         return s;
     };
+    // The switches every GIF ends with: loop forever, 2 frames a second through a palette
+    // made from the clip, after the filters named in front.
+    const auto gifEnd = [](const QString& filtersBefore) {
+        return QStringList{"-loop",
+                           "0",
+                           "-r",
+                           "2",
+                           "-vf",
+                           filtersBefore + "fps=2,split[pictures][forpalette];[forpalette]"
+                                           "palettegen[palette];[pictures][palette]paletteuse"};
+    };
 
     QTest::newRow("AVI worked example")
         << test::AviDivXSettings("/in/party.mov", "/out/party.avi") << true
@@ -148,16 +159,7 @@ void TestConverterSettings::transcoderArguments_data() {
                        "22050", "-ac",   "2",    "-vf", "yadif"};
     QTest::newRow("GIF worked example")
         << GifProfile("/in/party.mov", "/out/party.gif") << true
-        << QStringList{"-y",
-                       "-f",
-                       "gif",
-                       "-loop",
-                       "0",
-                       "-r",
-                       "2",
-                       "-vf",
-                       "scale=s=64x48,fps=2,split[pictures][forpalette];[forpalette]palettegen["
-                       "palette];[pictures][palette]paletteuse"};
+        << QStringList{"-y", "-f", "gif"} + gifEnd("scale=s=64x48,");
 
     QTest::newRow("-y") << Plain() << true << QStringList{"-y"};
     QTest::newRow("no -y") << Plain() << false << QStringList{};
@@ -187,14 +189,7 @@ void TestConverterSettings::transcoderArguments_data() {
     QTest::newRow("-deinterlace") << with([](auto& s) { s.DeInterlace = true; }) << false
                                   << QStringList{"-vf", "yadif"};
     QTest::newRow("-deinterlace joined with the GIF graph")
-        << with([](auto& s) { s.DeInterlace = true; }, "/out/b.gif") << false
-        << QStringList{"-loop",
-                       "0",
-                       "-r",
-                       "2",
-                       "-vf",
-                       "yadif,fps=2,split[pictures][forpalette];[forpalette]palettegen[palette];"
-                       "[pictures][palette]paletteuse"};
+        << with([](auto& s) { s.DeInterlace = true; }, "/out/b.gif") << false << gifEnd("yadif,");
     QTest::newRow("xvid") << with([](auto& s) { s.VideoCodec = "xvid"; }) << false
                           << QStringList{"-c:v", "libxvid"};
     QTest::newRow("h264") << with([](auto& s) { s.VideoCodec = "h264"; }) << false
@@ -207,26 +202,10 @@ void TestConverterSettings::transcoderArguments_data() {
                                             << false << QStringList{"-acodec", "amr_nb"};
     QTest::newRow("GIF frame rates, last wins")
         << with([](auto& s) { s.VideoFrameRate = "15"; }, "/out/b.GIF") << false
-        << QStringList{"-r",
-                       "15",
-                       "-loop",
-                       "0",
-                       "-r",
-                       "2",
-                       "-vf",
-                       "fps=2,split[pictures][forpalette];[forpalette]palettegen[palette];"
-                       "[pictures][palette]paletteuse"};
+        << QStringList{"-r", "15"} + gifEnd("");
     QTest::newRow("GIF size that cannot stand in a graph")
         << with([](auto& s) { s.VideoSize = "64x48;x"; }, "/out/b.gif") << false
-        << QStringList{"-s",
-                       "64x48;x",
-                       "-loop",
-                       "0",
-                       "-r",
-                       "2",
-                       "-vf",
-                       "fps=2,split[pictures][forpalette];[forpalette]palettegen[palette];"
-                       "[pictures][palette]paletteuse"};
+        << QStringList{"-s", "64x48;x"} + gifEnd("");
     QTest::newRow("unchanged switches") << with([](auto& s) {
         s.VideoFrameRate = "25";
         s.VideoSize = "320x240";

@@ -1,4 +1,5 @@
 #include "profiles/Catalogue.h"
+#include "profiles/ProfileCases.h"
 #include "profiles/ProfileFormValues.h"
 #include "profiles/ui/FormatFrames.h"
 
@@ -350,17 +351,7 @@ void TestFormatFrames::channelsCanBeCleared() {
 void TestFormatFrames::customValuesReadTheControls() {
     FormatFrames frames;
     applyFirstStart(frames);
-    ProfileFormValues expected;
-    expected.Combo2 = QStringLiteral("mpeg4");
-    expected.Combo3 = QStringLiteral("360");
-    expected.Combo4 = QStringLiteral("mp2");
-    expected.Combo5 = QStringLiteral("128");
-    expected.Combo6 = QStringLiteral("44100");
-    expected.Combo7 = QStringLiteral("29.97");
-    expected.Combo8 = QStringLiteral("320x240");
-    expected.Combo9 = QStringLiteral(".avi");
-    expected.Option2 = true;
-    QCOMPARE(frames.customValues(), expected);
+    QCOMPARE(frames.customValues(), test::firstStartValues());
     QCOMPARE(frames.Combo1->currentText(), QStringLiteral("AVI (MPEG4-XviD-Best Quality)"));
 }
 

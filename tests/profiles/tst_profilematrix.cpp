@@ -1,6 +1,7 @@
 #include "engine/Avc.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ConvertFLV.h"
+#include "profiles/ProfileCases.h"
 #include "profiles/ProfileFormValues.h"
 #include "support/NullProgress.h"
 #include "support/Probe.h"
@@ -151,16 +152,7 @@ void TestProfileMatrix::matrix() {
     const QString out = m_work.filePath(QString::number(Catalogue::profiles().indexOf(profile)));
     QVERIFY(QDir().mkpath(out));
 
-    ProfileFormValues values;
-    values.Combo2 = "mpeg4";
-    values.Combo3 = "360";
-    values.Combo4 = "mp2";
-    values.Combo5 = "128";
-    values.Combo6 = "44100";
-    values.Combo7 = "29.97";
-    values.Combo8 = "320x240";
-    values.Combo9 = ".avi";
-    values.Option2 = true;
+    ProfileFormValues values = test::firstStartValues();
     values.Option3 = true;
     values.Text2 = out;
 
