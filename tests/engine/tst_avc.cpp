@@ -1,6 +1,7 @@
 #include "engine/Avc.h"
 #include "engine/ErrorTail.h"
 #include "support/ConverterFixtures.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <optional>
 
 using namespace clipvane;
 
@@ -69,7 +71,7 @@ private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QByteArray m_oldTemp;
+    std::optional<test::ScopedEnv> m_temp;
     QTimer m_timer;
     RecordingSink m_sink;
     std::unique_ptr<Avc> m_avc;
@@ -78,8 +80,7 @@ private:
 void TestAvc::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_oldTemp = qgetenv("TEMP");
-    qputenv("TEMP", QFile::encodeName(m_dir->path()));
+    m_temp.emplace("TEMP", QFile::encodeName(m_dir->path()));
     qputenv("CLIPVANE_FAKE_RECORD", QFile::encodeName(path("args.json")));
     qputenv("CLIPVANE_FAKE_PID", QFile::encodeName(path("pid")));
     m_sink.texts.clear();
@@ -93,10 +94,7 @@ void TestAvc::cleanup() {
          {"CLIPVANE_FAKE_RECORD", "CLIPVANE_FAKE_PID", "CLIPVANE_FAKE_EXIT",
           "CLIPVANE_FAKE_SLEEP_MS", "CLIPVANE_FAKE_NO_OUTPUT", "CLIPVANE_FAKE_IGNORE_TERM"})
         qunsetenv(name);
-    if (m_oldTemp.isNull())
-        qunsetenv("TEMP");
-    else
-        qputenv("TEMP", m_oldTemp);
+    m_temp.reset();
     m_dir.reset();
 }
 

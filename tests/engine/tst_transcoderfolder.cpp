@@ -1,5 +1,6 @@
 #include "app/Failure.h"
 #include "engine/TranscoderFolder.h"
+#include "support/ScopedEnv.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,29 +52,21 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<QTemporaryDir> m_runtime;
-    QByteArray m_oldTemp;
-    QByteArray m_oldRuntime;
+    std::optional<test::ScopedEnv> m_tempVariable;
+    std::optional<test::ScopedEnv> m_runtimeVariable;
 };
 
 void TestTranscoderFolder::init() {
     m_temp = std::make_unique<QTemporaryDir>();
     m_runtime = std::make_unique<QTemporaryDir>();
     QVERIFY(m_temp->isValid() && m_runtime->isValid());
-    m_oldTemp = qgetenv("TEMP");
-    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("TEMP", QFile::encodeName(m_temp->path()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    m_tempVariable.emplace("TEMP", QFile::encodeName(m_temp->path()));
+    m_runtimeVariable.emplace("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
 }
 
 void TestTranscoderFolder::cleanup() {
-    const auto restore = [](const char* name, const QByteArray& value) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    };
-    restore("TEMP", m_oldTemp);
-    restore("XDG_RUNTIME_DIR", m_oldRuntime);
+    m_tempVariable.reset();
+    m_runtimeVariable.reset();
     QFile::setPermissions(m_temp->path(), kPrivate);
     m_temp.reset();
     m_runtime.reset();

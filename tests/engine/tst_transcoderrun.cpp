@@ -3,6 +3,7 @@
 #include "engine/TranscoderFolder.h"
 #include "support/NullProgress.h"
 #include "support/Probe.h"
+#include "support/ScopedEnv.h"
 #include "support/TestClip.h"
 
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 using namespace clipvane;
 
@@ -51,14 +53,13 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldTemp;
+    std::optional<test::ScopedEnv> m_temp;
     QString m_clip;
 };
 
 void TestTranscoderRun::initTestCase() {
     QVERIFY(m_dir.isValid());
-    m_oldTemp = qgetenv("TEMP");
-    qputenv("TEMP", QFile::encodeName(m_dir.path()));
+    m_temp.emplace("TEMP", QFile::encodeName(m_dir.path()));
     PlaceTranscoder();
 
     // A name with a blank, a colon and a double quote: it must reach ffmpeg intact and
@@ -68,10 +69,7 @@ void TestTranscoderRun::initTestCase() {
 }
 
 void TestTranscoderRun::cleanupTestCase() {
-    if (m_oldTemp.isNull())
-        qunsetenv("TEMP");
-    else
-        qputenv("TEMP", m_oldTemp);
+    m_temp.reset();
 }
 
 void TestTranscoderRun::convert_data() {

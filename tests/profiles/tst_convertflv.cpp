@@ -15,6 +15,7 @@
 
 #include "ProfileCases.h"
 #include "support/NullProgress.h"
+#include "support/ScopedEnv.h"
 
 using namespace clipvane;
 using namespace clipvane::test;
@@ -88,16 +89,7 @@ void TestConvertFLV::init() {
     m_out = m_work->filePath("out");
     QVERIFY(QDir().mkpath(m_sources));
     QVERIFY(QDir().mkpath(m_out));
-    m_values = ProfileFormValues();
-    m_values.Combo2 = "mpeg4";
-    m_values.Combo3 = "360";
-    m_values.Combo4 = "mp2";
-    m_values.Combo5 = "128";
-    m_values.Combo6 = "44100";
-    m_values.Combo7 = "29.97";
-    m_values.Combo8 = "320x240";
-    m_values.Combo9 = ".avi";
-    m_values.Option2 = true;
+    m_values = firstStartValues();
     m_values.Option3 = true;
     m_values.Text2 = m_out;
     m_avc = std::make_unique<Avc>(&m_timer, &m_progress);
@@ -302,12 +294,12 @@ void TestConvertFLV::noFreeNameConvertsNothing() {
 
 void TestConvertFLV::missingTranscoderIsARefusal() {
     QTemporaryDir empty;
-    const QByteArray saved = qgetenv("TEMP");
-    qputenv("TEMP", QFile::encodeName(empty.path()));
     const QString source = m_sources + "/clip.flv";
     touch(source);
-    const ConvertResult result = convert(source, "Zune WMV");
-    qputenv("TEMP", saved);
+    const ConvertResult result = [&] {
+        const ScopedEnv tempVariable("TEMP", QFile::encodeName(empty.path()));
+        return convert(source, "Zune WMV");
+    }();
     QCOMPARE(result.kind, ConvertResult::Kind::Refused);
     QCOMPARE(result.refusal, QStringLiteral("Unable to locate ffmpeg.exe"));
     QCOMPARE(result.destination, m_out + "/clip.wmv");
@@ -336,15 +328,15 @@ void TestConvertFLV::converterDestroyedMidRun() {
     QTemporaryDir slowDir;
     QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FAKES_DIR "/fake_sleep"),
                         slowDir.filePath("ffmpeg.exe")));
-    const QByteArray saved = qgetenv("TEMP");
-    qputenv("TEMP", QFile::encodeName(slowDir.path()));
     const QString source = m_sources + "/clip.flv";
     touch(source);
 
     // The window closing in the middle of a file destroys the converter.
     QTimer::singleShot(300, this, [this] { m_avc.reset(); });
-    const ConvertResult result = convert(source, "Zune WMV");
-    qputenv("TEMP", saved);
+    const ConvertResult result = [&] {
+        const ScopedEnv tempVariable("TEMP", QFile::encodeName(slowDir.path()));
+        return convert(source, "Zune WMV");
+    }();
     QVERIFY(!m_avc);
     QCOMPARE(result.kind, ConvertResult::Kind::Converted);
     QCOMPARE(result.outcome.kind, ConversionOutcome::Kind::Cancelled);

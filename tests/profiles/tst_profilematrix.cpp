@@ -5,6 +5,7 @@
 #include "profiles/ProfileFormValues.h"
 #include "support/NullProgress.h"
 #include "support/Probe.h"
+#include "support/ScopedEnv.h"
 #include "support/TestClip.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 using namespace clipvane;
 
@@ -50,7 +53,7 @@ private:
     QTemporaryDir m_transcoderDir;
     QTemporaryDir m_work;
     QString m_clip;
-    QByteArray m_savedTemp;
+    std::optional<test::ScopedEnv> m_temp;
 };
 
 void TestProfileMatrix::initTestCase() {
@@ -58,8 +61,7 @@ void TestProfileMatrix::initTestCase() {
     QVERIFY(m_work.isValid());
     QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FFMPEG),
                         m_transcoderDir.filePath(QStringLiteral("ffmpeg.exe"))));
-    m_savedTemp = qgetenv("TEMP");
-    qputenv("TEMP", QFile::encodeName(m_transcoderDir.path()));
+    m_temp.emplace("TEMP", QFile::encodeName(m_transcoderDir.path()));
 
     m_clip = m_work.filePath(QStringLiteral("clip.mkv"));
     QVERIFY(test::MakeTestClip(m_clip));
@@ -67,7 +69,7 @@ void TestProfileMatrix::initTestCase() {
 }
 
 void TestProfileMatrix::cleanupTestCase() {
-    qputenv("TEMP", m_savedTemp);
+    m_temp.reset();
 }
 
 void TestProfileMatrix::matrix_data() {

@@ -6,6 +6,7 @@
 #include "batch/ui/OutputFolderArea.h"
 #include "engine/Avc.h"
 #include "profiles/ui/FormatFrames.h"
+#include "support/ScopedEnv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QTimer>
 
 using namespace clipvane;
@@ -371,14 +371,7 @@ void TestForm1::closeDuringAConversionEndsTheTranscoder() {
                                                    QFileDevice::ExeOwner));
     QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FAKES_DIR "/fake_sleep"),
                         temp.filePath(QStringLiteral("ffmpeg.exe"))));
-    const QByteArray oldTemp = qgetenv("TEMP");
-    qputenv("TEMP", QFile::encodeName(temp.path()));
-    const auto restoreTemp = qScopeGuard([&] {
-        if (oldTemp.isNull())
-            qunsetenv("TEMP");
-        else
-            qputenv("TEMP", oldTemp);
-    });
+    const test::ScopedEnv tempVariable("TEMP", QFile::encodeName(temp.path()));
     const QString source = temp.filePath(QStringLiteral("source.avi"));
     QFile sourceFile(source);
     QVERIFY(sourceFile.open(QIODevice::WriteOnly));

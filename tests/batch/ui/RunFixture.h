@@ -4,6 +4,7 @@
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
 #include "engine/TranscoderFolder.h"
+#include "support/ScopedEnv.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -21,19 +22,13 @@ public:
     QTemporaryDir out;
     WindowHarness h;
 
-    RunFixture()
-        : m_oldTemp(qgetenv("TEMP")) {
+    RunFixture() {
         QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner);
-        qputenv("TEMP", QFile::encodeName(temp.path()));
         qputenv("CLIPVANE_FAKE_LOG", QFile::encodeName(temp.filePath(QStringLiteral("log"))));
     }
     ~RunFixture() {
         h.window.reset();
-        if (m_oldTemp.isNull())
-            qunsetenv("TEMP");
-        else
-            qputenv("TEMP", m_oldTemp);
         qunsetenv("CLIPVANE_FAKE_LOG");
     }
 
@@ -81,7 +76,8 @@ public:
     }
 
 private:
-    QByteArray m_oldTemp;
+    // TEMP is this fixture's own folder until the window is gone.
+    ScopedEnv m_tempVariable{"TEMP", QFile::encodeName(temp.path())};
 };
 
 } // namespace clipvane::test
