@@ -1,13 +1,12 @@
 #include "engine/Avc.h"
 #include "engine/ErrorTail.h"
 #include "support/ConverterFixtures.h"
+#include "support/RecordedArguments.h"
 #include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -112,13 +111,7 @@ void TestAvc::setBasicSettings(const QString& source) {
 }
 
 QStringList TestAvc::recordedArguments() const {
-    QFile file(path(QStringLiteral("args.json")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList args;
-    for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array())
-        args << value.toString();
-    return args;
+    return test::RecordedArguments(path(QStringLiteral("args.json")));
 }
 
 void TestAvc::refusalsKeepTheSettings_data() {

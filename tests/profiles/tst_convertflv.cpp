@@ -7,14 +7,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "ProfileCases.h"
 #include "support/NullProgress.h"
+#include "support/RecordedArguments.h"
 #include "support/ScopedEnv.h"
 
 using namespace clipvane;
@@ -123,13 +122,7 @@ QString TestConvertFLV::switchesOf(const QString& commandLine) const {
 
 // The argument vector the transcoder was started with, empty when it did not run.
 QStringList TestConvertFLV::recordedArguments() const {
-    QFile file(m_transcoderDir.filePath("argv.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList arguments;
-    for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array())
-        arguments << value.toString();
-    return arguments;
+    return RecordedArguments(m_transcoderDir.filePath("argv.json"));
 }
 
 // Two profiles spelled out to the last argument the transcoder receives.
