@@ -89,14 +89,10 @@ std::optional<int> TryAttributeWord(const QString& path) {
 bool IsOpenableFile(const QString& path) {
     if (path.isEmpty())
         return false;
-    const QByteArray encoded = QFile::encodeName(path);
-    // The type is checked first: opening a device can disturb it and opening a FIFO can
-    // wait for a writer. Asking for read access with the effective ids answers what
-    // opening for reading would, without opening anything.
+    // Only the type is checked, never by opening: opening a device can disturb it and
+    // opening a FIFO can wait for a writer.
     struct stat info;
-    if (stat(encoded.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    return faccessat(AT_FDCWD, encoded.constData(), R_OK, AT_EACCESS) == 0;
+    return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool HasBadNameChar(const QString& name) {

@@ -25,10 +25,11 @@ int AttributeWord(const QString& path);
 // The same without throwing: nothing when the metadata cannot be read.
 std::optional<int> TryAttributeWord(const QString& path);
 
-// True when path names an existing file that is not a folder and that the program may open
-// for reading. Only regular files count (links followed): a FIFO or a device is no video
-// file to convert, and opening one could block the window or disturb the device. Every
-// failure gives false.
+// True when path names an existing file that is not a folder, as an open that asks for no
+// access rights would find it: the file's own permissions play no part, so a file the user
+// cannot read is still taken and its conversion then says why it failed. Only regular
+// files count (links followed): a FIFO or a device is no video file to convert, and
+// opening one could block the window or disturb the device. Every failure gives false.
 bool IsOpenableFile(const QString& path);
 
 // True when name holds a code point below 32, from 127 to 159, or "?".

@@ -72,17 +72,15 @@ private:
     QRegularExpression m_regex;
 };
 
-// The entry `name` of the open folder `dir` is a regular file (links followed) that the
-// program may open for reading. The listing's type saves a status call for plain files.
-// Asking for read access answers what opening would, without the cost of an open and a
-// close per file, and never opens a device or a FIFO.
+// The entry `name` of the open folder `dir` is a regular file (links followed). Like a
+// file opened for no access at all, it needs no permission of its own: a file the user
+// cannot read is still listed, and its conversion then says why it failed. The listing's
+// type saves a status call for plain files, and a device or a FIFO is never opened.
 bool IsOpenableAt(int dir, const char* name, unsigned char type) {
-    if (type != DT_REG) {
-        struct stat info;
-        if (fstatat(dir, name, &info, 0) != 0 || !S_ISREG(info.st_mode))
-            return false;
-    }
-    return faccessat(dir, name, R_OK, AT_EACCESS) == 0;
+    if (type == DT_REG)
+        return true;
+    struct stat info;
+    return fstatat(dir, name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
 QStringList ListMatchingFiles(QString folder, const NamePattern& pattern) {

@@ -102,9 +102,8 @@ void TestFileAttributes::openable_data() {
     QTest::newRow("empty path") << "" << false;
     // Opening a FIFO for reading would wait for a writer and freeze the window.
     QTest::newRow("FIFO") << "pipe.avi" << false;
-    // Permission bits do not stop the administrator from reading.
-    if (geteuid() != 0)
-        QTest::newRow("no read permission") << "unreadable.avi" << false;
+    // Its own permissions play no part: the conversion tells the user why it fails.
+    QTest::newRow("no read permission") << "unreadable.avi" << true;
 }
 
 void TestFileAttributes::openable() {
