@@ -1,6 +1,7 @@
 // What the component costs on top of the transcoder itself: 20 one-second clips are each
 // converted through ConvertMedia and by starting the same ffmpeg argument vector directly,
-// alternating which goes first, and the ratio of the total times is printed.
+// alternating which goes first; the median over several rounds of the ratio of the total
+// times is printed.
 #include "BenchClip.h"
 #include "engine/Avc.h"
 #include "engine/TranscoderFolder.h"
@@ -14,13 +15,16 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace clipvane;
 
 namespace {
 
 constexpr int kClips = 20;
+constexpr int kRounds = 5;
 
 qint64 ThroughComponent(Avc& avc, const ConverterSettings& s) {
     QElapsedTimer clock;
@@ -62,33 +66,39 @@ int main(int argc, char** argv) {
     ThroughComponent(avc, test::AviDivXSettings(clips.first(), dir.filePath("warm_a.avi")));
     Direct(program, test::AviDivXSettings(clips.first(), dir.filePath("warm_b.avi")));
 
-    qint64 component = 0;
-    qint64 direct = 0;
-    for (int i = 0; i < kClips; ++i) {
-        const ConverterSettings viaAvc =
-            test::AviDivXSettings(clips[i], dir.filePath("a%1.avi").arg(i));
-        const ConverterSettings viaProcess =
-            test::AviDivXSettings(clips[i], dir.filePath("d%1.avi").arg(i));
-        qint64 a = 0;
-        qint64 d = 0;
-        if (i % 2 == 0) {
-            a = ThroughComponent(avc, viaAvc);
-            d = Direct(program, viaProcess);
-        } else {
-            d = Direct(program, viaProcess);
-            a = ThroughComponent(avc, viaAvc);
+    // Several rounds, each over all the clips; their median ratio is printed, so that one
+    // conversion slowed by the machine does not decide the figure.
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        qint64 component = 0;
+        qint64 direct = 0;
+        for (int i = 0; i < kClips; ++i) {
+            const ConverterSettings viaAvc =
+                test::AviDivXSettings(clips[i], dir.filePath("a%1-%2.avi").arg(round).arg(i));
+            const ConverterSettings viaProcess =
+                test::AviDivXSettings(clips[i], dir.filePath("d%1-%2.avi").arg(round).arg(i));
+            qint64 a = 0;
+            qint64 d = 0;
+            if ((i + round) % 2 == 0) {
+                a = ThroughComponent(avc, viaAvc);
+                d = Direct(program, viaProcess);
+            } else {
+                d = Direct(program, viaProcess);
+                a = ThroughComponent(avc, viaAvc);
+            }
+            if (a < 0 || d < 0) {
+                std::fprintf(stderr, "conversion of clip %d failed\n", i);
+                return 1;
+            }
+            component += a;
+            direct += d;
         }
-        if (a < 0 || d < 0) {
-            std::fprintf(stderr, "conversion of clip %d failed\n", i);
-            return 1;
-        }
-        component += a;
-        direct += d;
+        ratios.push_back(static_cast<double>(component) / static_cast<double>(direct));
     }
 
+    std::sort(ratios.begin(), ratios.end());
     QTextStream out(stdout);
-    out << "convert-overhead-ratio: "
-        << QString::number(static_cast<double>(component) / static_cast<double>(direct), 'f', 3)
+    out << "convert-overhead-ratio: " << QString::number(ratios[ratios.size() / 2], 'f', 3)
         << Qt::endl;
     return 0;
 }

@@ -2,7 +2,8 @@
 // one-second clips are converted by the window's run (progress, per-row event pass,
 // placing and removing the transcoder) and by starting the same ffmpeg argument vectors
 // one after another with QProcess. The two alternate (loop, run, run, loop) so that
-// neither side gains from the machine warming up, and the ratio of the totals is printed.
+// neither side gains from the machine warming up, over several rounds; the ratio of the
+// fastest whole list of each side is printed.
 #include "BenchClip.h"
 #include "app/Settings.h"
 #include "app/ui/Dialogs.h"
@@ -26,13 +27,16 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace clipvane;
 
 namespace {
 
 constexpr int kClips = 20;
+constexpr int kRounds = 7;
 const QString kProfile = QStringLiteral("AVI (MPEG4-DivX-Compatible)");
 
 // The texts of the messages shown, in order.
@@ -96,12 +100,6 @@ int main(int argc, char** argv) {
     const QStringList clips = bench::MakeBenchClips(dir.path(), kClips);
     if (clips.isEmpty())
         return 1;
-    QStringList folders;
-    for (const char* name : {"loop1", "run1", "run2", "loop2", "warm"}) {
-        folders << dir.filePath(QString::fromLatin1(name));
-        QDir().mkpath(folders.last());
-    }
-
     test::ScriptedDialogs dialogs;
     Settings settings(dir.filePath(QStringLiteral("settings.ini")));
     Form1 window(dialogs, settings, dir.path());
@@ -113,33 +111,48 @@ int main(int argc, char** argv) {
         window.ListView1->append(clip);
 
     // One untimed conversion first, so neither side pays for a cold cache.
-    if (Loop(ArgumentsFor(clips.mid(0, 1), folders[4])) < 0)
+    const QString warm = dir.filePath(QStringLiteral("warm"));
+    QDir().mkpath(warm);
+    if (Loop(ArgumentsFor(clips.mid(0, 1), warm)) < 0)
         return 1;
 
-    const qint64 loop1 = Loop(ArgumentsFor(clips, folders[0]));
-    const qint64 run1 = Run(window, dialogs, folders[1]);
-    const qint64 run2 = Run(window, dialogs, folders[2]);
-    const qint64 loop2 = Loop(ArgumentsFor(clips, folders[3]));
-    if (loop1 < 0 || loop2 < 0 || run1 < 0 || run2 < 0) {
-        std::fprintf(stderr, "a conversion failed: %s\n",
-                     qPrintable(MessagesOf(dialogs).join(QLatin1Char('\n'))));
-        return 1;
-    }
-    // Both sides must have made the same files.
-    for (int i = 0; i < kClips; ++i) {
-        const QString name = QStringLiteral("clip%1.avi").arg(i);
-        for (const QString& folder : folders.mid(0, 4))
-            if (QFileInfo(folder + QLatin1Char('/') + name).size() <= 0) {
-                std::fprintf(stderr, "missing %s in %s\n", qPrintable(name), qPrintable(folder));
-                return 1;
-            }
+    // Several rounds, each the whole comparison. Noise from the machine only ever adds time,
+    // so the fastest whole list of each side is the best estimate of its own cost.
+    std::vector<qint64> runs;
+    std::vector<qint64> loops;
+    for (int round = 0; round < kRounds; ++round) {
+        QStringList folders;
+        for (const char* name : {"loop1", "run1", "run2", "loop2"}) {
+            folders << dir.filePath(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(round));
+            QDir().mkpath(folders.last());
+        }
+        const qint64 loop1 = Loop(ArgumentsFor(clips, folders[0]));
+        const qint64 run1 = Run(window, dialogs, folders[1]);
+        const qint64 run2 = Run(window, dialogs, folders[2]);
+        const qint64 loop2 = Loop(ArgumentsFor(clips, folders[3]));
+        if (loop1 < 0 || loop2 < 0 || run1 < 0 || run2 < 0) {
+            std::fprintf(stderr, "a conversion failed: %s\n",
+                         qPrintable(MessagesOf(dialogs).join(QLatin1Char('\n'))));
+            return 1;
+        }
+        // Both sides must have made the same files.
+        for (int i = 0; i < kClips; ++i) {
+            const QString name = QStringLiteral("clip%1.avi").arg(i);
+            for (const QString& folder : std::as_const(folders))
+                if (QFileInfo(folder + QLatin1Char('/') + name).size() <= 0) {
+                    std::fprintf(stderr, "missing %s in %s\n", qPrintable(name),
+                                 qPrintable(folder));
+                    return 1;
+                }
+        }
+        runs.insert(runs.end(), {run1, run2});
+        loops.insert(loops.end(), {loop1, loop2});
     }
     window.close();
 
+    const double fastestRun = static_cast<double>(*std::min_element(runs.begin(), runs.end()));
+    const double fastestLoop = static_cast<double>(*std::min_element(loops.begin(), loops.end()));
     QTextStream out(stdout);
-    out << "run-overhead-ratio: "
-        << QString::number(static_cast<double>(run1 + run2) / static_cast<double>(loop1 + loop2),
-                           'f', 3)
-        << Qt::endl;
+    out << "run-overhead-ratio: " << QString::number(fastestRun / fastestLoop, 'f', 3) << Qt::endl;
     return 0;
 }
