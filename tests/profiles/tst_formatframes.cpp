@@ -1,3 +1,4 @@
+#include "app/Failure.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileCases.h"
 #include "profiles/ProfileFormValues.h"
@@ -359,50 +360,64 @@ void TestFormatFrames::storedTextsRoundTrip_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("readBack");
+    QTest::addColumn<bool>("refused"); // a value of the wrong form fails, control unchanged
 
     QTest::newRow("profile") << "Combo1"
                              << "Zune WMV"
-                             << "Zune WMV";
+                             << "Zune WMV" << false;
     QTest::newRow("unknown profile kept out") << "Combo1"
                                               << "Zune"
-                                              << "AVI (MPEG4-XviD-Best Quality)";
+                                              << "AVI (MPEG4-XviD-Best Quality)" << true;
     QTest::newRow("typed bit rate") << "Combo3"
                                     << "900"
-                                    << "900";
+                                    << "900" << false;
     QTest::newRow("extension without dot") << "Combo9"
                                            << "avi"
-                                           << "avi";
+                                           << "avi" << false;
     QTest::newRow("empty extension") << "Combo9"
                                      << ""
-                                     << "";
+                                     << "" << false;
     QTest::newRow("check on") << "Check1"
                               << "1"
-                              << "1";
+                              << "1" << false;
     QTest::newRow("check off") << "Check2"
                                << "0"
-                               << "0";
+                               << "0" << false;
     QTest::newRow("mono") << "Option1"
                           << "True"
-                          << "True";
+                          << "True" << false;
     QTest::newRow("mono in lower case") << "Option1"
                                         << "true"
-                                        << "True";
+                                        << "True" << false;
     QTest::newRow("stereo off") << "Option2"
                                 << "False"
-                                << "False";
+                                << "False" << false;
+    QTest::newRow("grey check") << "Check1"
+                                << "2"
+                                << "2" << false;
+    QTest::newRow("check state not a number") << "Check1"
+                                              << "x"
+                                              << "0" << true;
+    QTest::newRow("option not a truth value") << "Option2"
+                                              << "maybe"
+                                              << "True" << true;
 }
 
 void TestFormatFrames::storedTextsRoundTrip() {
     QFETCH(QString, control);
     QFETCH(QString, stored);
     QFETCH(QString, readBack);
+    QFETCH(bool, refused);
 
     FormatFrames frames;
     applyFirstStart(frames);
     for (const Catalogue::ControlDefault& entry : Catalogue::controlDefaults())
         QCOMPARE(frames.storedText(entry.control), entry.value);
 
-    frames.restoreText(control, stored);
+    if (refused)
+        QVERIFY_THROWS_EXCEPTION(Failure, frames.restoreText(control, stored));
+    else
+        frames.restoreText(control, stored);
     QCOMPARE(frames.storedText(control), readBack);
 }
 

@@ -12,6 +12,7 @@
 #include "batch/ui/OutputFolderArea.h"
 #include "batch/ui/RunArea.h"
 #include "engine/Avc.h"
+#include "profiles/Catalogue.h"
 #include "profiles/ui/FormatFrames.h"
 
 #include <QCheckBox>
@@ -28,6 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace clipvane {
 
@@ -55,36 +58,6 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
     button->setObjectName(name);
     button->setAccessibleName(caption);
     return button;
-}
-
-// Puts a remembered text into an editable box, choosing the matching item when there is one.
-void setBoxText(QComboBox* box, const QString& text) {
-    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0)
-        box->setCurrentIndex(index);
-    box->setEditText(text);
-}
-
-// A check-box state as stored: 0 clear, 1 ticked, 2 grey.
-void setCheckState(QCheckBox* box, const QString& stored) {
-    const int state = ToInteger(stored);
-    if (state < 0 || state > 2)
-        throw Failure(QStringLiteral("Invalid property value"));
-    box->setCheckState(state == 0   ? Qt::Unchecked
-                       : state == 1 ? Qt::Checked
-                                    : Qt::PartiallyChecked);
-}
-
-QString checkStateText(const QCheckBox* box) {
-    switch (box->checkState()) {
-    case Qt::Unchecked:
-        return QStringLiteral("0");
-    case Qt::Checked:
-        return QStringLiteral("1");
-    case Qt::PartiallyChecked:
-        break;
-    }
-    return QStringLiteral("2");
 }
 
 // Choosing an option clears the others of its group and runs its change handling;
@@ -293,32 +266,21 @@ void Form1::Form_Load() {
 }
 
 void Form1::restoreSteps(ErrorTrap& trap) {
-    FormatFrames& f = *Formats;
-    const auto read = [&](const char* key, const char* fallback) {
-        return m_settings.read(QString::fromLatin1(key), QString::fromLatin1(fallback));
-    };
-    trap.step(142, [&] {
-        if (!f.selectProfile(read("Op1", "AVI (MPEG4-XviD-Best Quality)")))
-            throw Failure(QStringLiteral("Invalid property value"));
-    });
-    trap.step(144, [&] { setBoxText(f.Combo2, read("Op2", "mpeg4")); });
-    trap.step(146, [&] { setBoxText(f.Combo3, read("Op3", "360")); });
-    trap.step(148, [&] { setBoxText(f.Combo7, read("Op7", "29.97")); });
-    trap.step(150, [&] { setBoxText(f.Combo8, read("Op8", "320x240")); });
-    trap.step(152, [&] { setBoxText(f.Combo4, read("Op4", "mp2")); });
-    trap.step(154, [&] { setBoxText(f.Combo5, read("Op5", "128")); });
-    trap.step(156, [&] { setBoxText(f.Combo6, read("Op6", "44100")); });
-    trap.step(158, [&] { setCheckState(f.Check1, read("Op9", "0")); });
-    trap.step(160, [&] { setCheckState(f.Check2, read("Op10", "0")); });
-    trap.step(162, [&] {
-        const bool mono = ToTruth(read("Op11", "False"));
-        f.setChannels(mono, mono ? false : f.Option2->isChecked());
-    });
-    trap.step(164, [&] {
-        const bool stereo = ToTruth(read("Op12", "True"));
-        f.setChannels(stereo ? false : f.Option1->isChecked(), stereo);
-    });
-    trap.step(166, [&] { setBoxText(f.Combo9, read("Op13", ".avi")); });
+    // The boxes come back in this order, one step each from line 142; each key's default
+    // is its control's first-start value.
+    static const char* const kRestoreOrder[] = {"Op1", "Op2", "Op3",  "Op7",  "Op8",  "Op4", "Op5",
+                                                "Op6", "Op9", "Op10", "Op11", "Op12", "Op13"};
+    const auto& defaults = Catalogue::controlDefaults();
+    int line = 142;
+    for (const char* key : kRestoreOrder) {
+        const auto entry = std::find_if(defaults.cbegin(), defaults.cend(), [key](const auto& e) {
+            return e.key == QLatin1String(key);
+        });
+        trap.step(line, [&] {
+            Formats->restoreText(entry->control, m_settings.read(entry->key, entry->value));
+        });
+        line += 2;
+    }
 }
 
 void Form1::ApplySkin() {
@@ -333,23 +295,12 @@ void Form1::ApplySkin() {
 
 void Form1::Form_QueryUnload() {
     ErrorTrap trap(kUnloadLocation, reporter());
-    FormatFrames& f = *Formats;
-    const auto write = [&](const char* key, const QString& value) {
-        m_settings.write(QString::fromLatin1(key), value);
-    };
-    trap.step(100, [&] { write("Op1", f.Combo1->currentText()); });
-    trap.step(102, [&] { write("Op2", f.Combo2->currentText()); });
-    trap.step(104, [&] { write("Op3", f.Combo3->currentText()); });
-    trap.step(106, [&] { write("Op4", f.Combo4->currentText()); });
-    trap.step(108, [&] { write("Op5", f.Combo5->currentText()); });
-    trap.step(110, [&] { write("Op6", f.Combo6->currentText()); });
-    trap.step(112, [&] { write("Op7", f.Combo7->currentText()); });
-    trap.step(114, [&] { write("Op8", f.Combo8->currentText()); });
-    trap.step(116, [&] { write("Op9", checkStateText(f.Check1)); });
-    trap.step(118, [&] { write("Op10", checkStateText(f.Check2)); });
-    trap.step(120, [&] { write("Op11", TruthText(f.Option1->isChecked())); });
-    trap.step(122, [&] { write("Op12", TruthText(f.Option2->isChecked())); });
-    trap.step(124, [&] { write("Op13", f.Combo9->currentText()); });
+    // Saved in key order, Op1 to Op13, one step each from line 100.
+    int line = 100;
+    for (const Catalogue::ControlDefault& entry : Catalogue::controlDefaults()) {
+        trap.step(line, [&] { m_settings.write(entry.key, Formats->storedText(entry.control)); });
+        line += 2;
+    }
     // A run still under way holds the component inside its wait; it is let go when the
     // run has ended and the close is repeated.
     trap.step(126, [&] {

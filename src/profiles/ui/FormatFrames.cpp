@@ -1,5 +1,7 @@
 #include "profiles/ui/FormatFrames.h"
 
+#include "app/Failure.h"
+#include "app/Settings.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileFormValues.h"
 
@@ -20,6 +22,36 @@ namespace {
 template <typename T> T* named(T* widget, const QString& name) {
     widget->setObjectName(name);
     return widget;
+}
+
+// Puts a remembered text into an editable box, choosing the matching item when there is one.
+void setBoxText(QComboBox* box, const QString& text) {
+    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    box->setEditText(text);
+}
+
+// A check-box state as stored: 0 clear, 1 ticked, 2 grey.
+void setCheckState(QCheckBox* box, const QString& stored) {
+    const int state = ToInteger(stored);
+    if (state < 0 || state > 2)
+        throw Failure(QStringLiteral("Invalid property value"));
+    box->setCheckState(state == 0   ? Qt::Unchecked
+                       : state == 1 ? Qt::Checked
+                                    : Qt::PartiallyChecked);
+}
+
+QString checkStateText(const QCheckBox* box) {
+    switch (box->checkState()) {
+    case Qt::Unchecked:
+        return QStringLiteral("0");
+    case Qt::Checked:
+        return QStringLiteral("1");
+    case Qt::PartiallyChecked:
+        break;
+    }
+    return QStringLiteral("2");
 }
 
 QGroupBox* makeFrame(const QString& name, const QString& caption, QWidget* parent) {
@@ -192,22 +224,23 @@ QString FormatFrames::storedText(const QString& control) const {
     if (auto* box = qobject_cast<QComboBox*>(widget))
         return box->currentText();
     if (auto* check = qobject_cast<QCheckBox*>(widget))
-        return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        return checkStateText(check);
     if (auto* option = qobject_cast<QRadioButton*>(widget))
-        return option->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+        return TruthText(option->isChecked());
     return {};
 }
 
 void FormatFrames::restoreText(const QString& control, const QString& text) {
     QWidget* widget = findChild<QWidget*>(control);
     if (widget == Combo1) {
-        selectProfile(text);
+        if (!selectProfile(text))
+            throw Failure(QStringLiteral("Invalid property value"));
     } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
-        box->setCurrentText(text);
+        setBoxText(box, text);
     } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-        check->setChecked(text.trimmed() == QLatin1String("1"));
+        setCheckState(check, text);
     } else if (widget == Option1 || widget == Option2) {
-        const bool on = text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+        const bool on = ToTruth(text);
         if (widget == Option1)
             setChannels(on, Option2->isChecked() && !on);
         else

@@ -41,11 +41,13 @@ public:
     void setChannels(bool mono, bool stereo);
 
     // The stored form of one of the thirteen remembered controls, by object name: a box's
-    // text, "1"/"0" for a check box, "True"/"False" for an option button.
+    // text, the check state "0", "1" or "2" for a check box, "True"/"False" for an option
+    // button.
     QString storedText(const QString& control) const;
-    // Puts a stored form back. The profile box takes only one of its items (anything else
-    // leaves it as it is); a check box is checked by "1", an option button selected by
-    // "True" (in any letter case).
+    // Puts a stored form back through the control's own change handling. A value of the
+    // wrong form (a profile outside the list, a check state that is no number from 0 to 2,
+    // an option that is neither a truth word nor a number) throws Failure and leaves the
+    // control as it was, so the caller's error trap reports it.
     void restoreText(const QString& control, const QString& text);
 
     // The texts and states of the custom controls as the profile mapping reads them.
