@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace clipvane {
 
 namespace {
@@ -66,6 +68,10 @@ QComboBox* makeBox(const QString& name, bool editable, QWidget* parent) {
     // Typed values are used as typed; a typed text must never become a new item.
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(20);
+    // Sized by a count of characters instead of by measuring every item: measuring lays out
+    // the text of every item of every box, about a tenth of the start-up time.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
     return box;
 }
 
@@ -100,7 +106,12 @@ FormatFrames::FormatFrames(QWidget* parent)
     Frame3 = makeFrame(QStringLiteral("Frame3"), QStringLiteral("Profile"), this);
     Combo1 = makeBox(QStringLiteral("Combo1"), false, Frame3);
     Combo1->setAccessibleName(QStringLiteral("Profile"));
-    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Wide enough for the longest profile name.
+    const QStringList& profiles = Catalogue::profiles();
+    Combo1->setMinimumContentsLength(int(
+        std::max_element(profiles.begin(), profiles.end(), [](const QString& a, const QString& b) {
+            return a.size() < b.size();
+        })->size()));
     auto* profileLayout = new QHBoxLayout(Frame3);
     profileLayout->addWidget(Combo1, 1);
 
