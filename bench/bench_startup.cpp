@@ -2,12 +2,19 @@
 // every box filled and every remembered value restored, against a bare Qt window of the
 // same size started the same way. Both are started as child processes in turn, several
 // times; the medians are compared. Prints "startup-ratio: R" (lower is better).
+//
+// A window counts as shown when its first frame is complete: every widget painted and
+// the frame handed to the window system. For reference it also times a window of the
+// same size that holds one label: the least any window pays that shows text at all
+// (loading the font configuration and the first font), printed as
+// "startup-one-label-ratio: R" against the same bare window.
 #include "app/Settings.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Form1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,7 +26,7 @@
 
 namespace {
 
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 const QSize kWindowSize(1180, 720);
 
 // Answers nothing: the window must start without asking anything.
@@ -37,15 +44,19 @@ public:
     void openFolder(const QString&) override {}
 };
 
-// Says "shown" on the first paint of the watched widget, then ends the program.
+// Says "shown" once the frame that began with the first paint of the watched widget is
+// complete (the zero timer runs after the whole paint pass and its flush), then ends the
+// program.
 class FirstPaint : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
-            std::printf("shown\n");
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                std::printf("shown\n");
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         }
         return false;
     }
@@ -54,10 +65,12 @@ private:
     bool m_done = false;
 };
 
-int runChild(int argc, char* argv[], bool full) {
+enum class Child { Bare, OneLabel, Window };
+
+int runChild(int argc, char* argv[], Child kind) {
     QApplication app(argc, argv);
     FirstPaint firstPaint;
-    if (full) {
+    if (kind == Child::Window) {
         QTemporaryDir dir;
         clipvane::Settings settings(dir.filePath(QStringLiteral("settings.ini")));
         SilentDialogs dialogs;
@@ -70,6 +83,8 @@ int runChild(int argc, char* argv[], bool full) {
     }
     QMainWindow window;
     window.setCentralWidget(new QWidget(&window));
+    if (kind == Child::OneLabel)
+        (new QLabel(QStringLiteral("Clipvane"), window.centralWidget()))->move(10, 10);
     window.resize(kWindowSize);
     window.centralWidget()->installEventFilter(&firstPaint);
     window.show();
@@ -104,31 +119,37 @@ double median(std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
     if (argc > 1 && qstrcmp(argv[1], "--window") == 0)
-        return runChild(argc, argv, true);
+        return runChild(argc, argv, Child::Window);
+    if (argc > 1 && qstrcmp(argv[1], "--one-label") == 0)
+        return runChild(argc, argv, Child::OneLabel);
     if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
-        return runChild(argc, argv, false);
+        return runChild(argc, argv, Child::Bare);
 
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     // One unmeasured start of each warms the file cache.
-    timeChild(self, QStringLiteral("--bare"));
-    timeChild(self, QStringLiteral("--window"));
-    std::vector<double> bare;
-    std::vector<double> window;
+    const QStringList modes = {QStringLiteral("--bare"), QStringLiteral("--one-label"),
+                               QStringLiteral("--window")};
+    for (const QString& mode : modes)
+        timeChild(self, mode);
+    std::vector<std::vector<double>> times(modes.size());
     for (int round = 0; round < kRounds; ++round) {
-        const double b = timeChild(self, QStringLiteral("--bare"));
-        const double w = timeChild(self, QStringLiteral("--window"));
-        if (b <= 0 || w <= 0) {
-            std::fprintf(stderr, "a child did not show its window\n");
-            return 1;
+        for (int i = 0; i < modes.size(); ++i) {
+            const double ms = timeChild(self, modes[i]);
+            if (ms <= 0) {
+                std::fprintf(stderr, "a child did not show its window\n");
+                return 1;
+            }
+            times[i].push_back(ms);
         }
-        bare.push_back(b);
-        window.push_back(w);
     }
-    const double bareMs = median(bare);
-    const double windowMs = median(window);
+    const double bareMs = median(times[0]);
+    const double labelMs = median(times[1]);
+    const double windowMs = median(times[2]);
     std::printf("startup-bare-ms: %.1f\n", bareMs);
+    std::printf("startup-one-label-ms: %.1f\n", labelMs);
     std::printf("startup-window-ms: %.1f\n", windowMs);
+    std::printf("startup-one-label-ratio: %.2f\n", labelMs / bareMs);
     std::printf("startup-ratio: %.2f\n", windowMs / bareMs);
     return 0;
 }
