@@ -1,0 +1,366 @@
+// The Debian package as a user gets it: built by tools/package.sh (the package_build
+// test runs it first), checked with Debian's own tools, and unpacked into a temporary
+// root to run from there.
+#include "engine/TranscoderFolder.h"
+#include "support/ScopedEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace clipvane;
+
+namespace {
+
+const QString kAppId = QStringLiteral(CLIPVANE_APP_ID);
+const QString kVersion = QStringLiteral(CLIPVANE_VERSION);
+
+struct Ran {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a tool to its end with the environment of the test; a tool that cannot start or
+// crashes reports status -1.
+Ran RunTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    Ran ran;
+    if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit)
+        process.kill();
+    else
+        ran.status = process.exitCode();
+    ran.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    ran.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return ran;
+}
+
+// Splits a relation field ("a (>= 1) | b, c:any") into groups of alternative package
+// names, without versions or architecture qualifiers.
+QList<QStringList> RelationGroups(const QString& field) {
+    QList<QStringList> groups;
+    for (const QString& group : field.split(u',', Qt::SkipEmptyParts)) {
+        QStringList names;
+        for (QString alternative : group.split(u'|', Qt::SkipEmptyParts)) {
+            alternative = alternative.section(u'(', 0, 0).trimmed().section(u':', 0, 0);
+            if (!alternative.isEmpty())
+                names << alternative;
+        }
+        if (!names.isEmpty())
+            groups << names;
+    }
+    return groups;
+}
+
+// Every installed package that a Depends field brings in, directly or through the
+// dependencies of what it brings in. Of a group of alternatives, the installed ones
+// count; a virtual name counts as the installed packages providing it. The package
+// database is read once.
+QSet<QString> DependencyClosure(const QString& depends) {
+    QSet<QString> installed;
+    QHash<QString, QStringList> providers;
+    QHash<QString, QString> dependsOf;
+    const Ran ran = RunTool(
+        QStringLiteral("dpkg-query"),
+        {QStringLiteral("-W"), QStringLiteral("-f=${db:Status-Abbrev}\t${Package}\t${Provides}"
+                                              "\t${Depends}, ${Pre-Depends}\n")});
+    for (const QString& line : ran.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() < 4 || !fields[0].startsWith(QStringLiteral("ii")))
+            continue;
+        installed.insert(fields[1]);
+        dependsOf.insert(fields[1], fields[3]);
+        for (const QStringList& provided : RelationGroups(fields[2]))
+            providers[provided.first()] << fields[1];
+    }
+
+    QSet<QString> closure;
+    QList<QStringList> pending = RelationGroups(depends);
+    while (!pending.isEmpty()) {
+        for (const QString& name : pending.takeFirst()) {
+            QStringList packages = providers.value(name);
+            if (installed.contains(name))
+                packages << name;
+            for (const QString& package : std::as_const(packages)) {
+                if (!closure.contains(package)) {
+                    closure.insert(package);
+                    pending << RelationGroups(dependsOf.value(package));
+                }
+            }
+        }
+    }
+    return closure;
+}
+
+// The shared libraries the dynamic loader finds for an executable, as absolute paths.
+QStringList SharedLibraries(const QString& executable) {
+    const Ran ran = RunTool(QStringLiteral("ldd"), {executable});
+    QStringList libraries;
+    static const QRegularExpression path(QStringLiteral(R"((?:=>\s*)?(/\S+)\s+\(0x)"));
+    for (const QString& line : ran.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = path.match(line);
+        if (match.hasMatch())
+            libraries << match.captured(1);
+    }
+    return libraries;
+}
+
+// The package owning each file, asked of dpkg in one call. With a merged /usr the
+// loader may name a library by its /usr/lib path while dpkg knows it as /lib (or the
+// other way round), so both spellings, and the file each resolves to, are asked for.
+QHash<QString, QString> OwnersOf(const QStringList& paths) {
+    QHash<QString, QString> spellingOf;
+    for (const QString& path : paths) {
+        for (const QString& spelling : {path, QFileInfo(path).canonicalFilePath()}) {
+            spellingOf.insert(spelling, path);
+            spellingOf.insert(spelling.startsWith(QStringLiteral("/usr/"))
+                                  ? spelling.mid(4)
+                                  : QStringLiteral("/usr") + spelling,
+                              path);
+        }
+    }
+    // "package[:arch][, package...]: path" for each path dpkg knows.
+    const Ran ran =
+        RunTool(QStringLiteral("dpkg"), QStringList{QStringLiteral("-S")} << spellingOf.keys());
+    QHash<QString, QString> owners;
+    for (const QString& line : ran.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype colon = line.indexOf(QStringLiteral(": /"));
+        if (colon < 0)
+            continue;
+        const QString path = spellingOf.value(line.mid(colon + 2));
+        if (!path.isEmpty())
+            owners.insert(path, line.left(colon).section(u',', 0, 0).section(u':', 0, 0));
+    }
+    return owners;
+}
+
+QString DesktopEntryValue(const QString& desktopFile, const QString& key) {
+    QFile file(desktopFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key.toUtf8() + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1)).trimmed();
+    }
+    return {};
+}
+
+// The texts of every element with the given name in the metainfo file, in order.
+QStringList MetainfoTexts(const QString& metainfoFile, const QString& element,
+                          const QString& attribute = {}) {
+    QFile file(metainfoFile);
+    QStringList texts;
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != element)
+            continue;
+        texts << (attribute.isEmpty() ? xml.readElementText()
+                                      : xml.attributes().value(attribute).toString());
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestPackage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void lintianFindsNoError();
+    void catalogueEntriesValidate();
+    void catalogueEntryMatchesThePackage();
+    void layout_data();
+    void layout();
+    void dependsCoversEveryLoadedLibrary_data();
+    void dependsCoversEveryLoadedLibrary();
+
+private:
+    QString m_deb;
+    QTemporaryDir m_root;
+    QString m_listing;
+    QString m_depends;
+
+    QString installed(const QString& path) const { return m_root.filePath(path.mid(1)); }
+};
+
+void TestPackage::initTestCase() {
+    const QDir packageDir(QStringLiteral(CLIPVANE_PACKAGE_DIR));
+    const QStringList debs = packageDir.entryList({QStringLiteral("clipvane_*.deb")});
+    QCOMPARE(debs, QStringList{QStringLiteral("clipvane_%1_amd64.deb").arg(kVersion)});
+    m_deb = packageDir.filePath(debs.first());
+
+    QVERIFY(m_root.isValid());
+    const Ran unpack =
+        RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_deb, m_root.path()});
+    QVERIFY2(unpack.status == 0, qPrintable(unpack.err));
+    const Ran listing = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), m_deb});
+    QCOMPARE(listing.status, 0);
+    m_listing = listing.out;
+    const Ran depends = RunTool(QStringLiteral("dpkg-deb"),
+                                {QStringLiteral("-f"), m_deb, QStringLiteral("Depends")});
+    QCOMPARE(depends.status, 0);
+    m_depends = depends.out.trimmed();
+    qInfo("Depends: %s", qPrintable(m_depends));
+}
+
+void TestPackage::lintianFindsNoError() {
+    const Ran ran =
+        RunTool(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error"),
+                                            QStringLiteral("--no-tag-display-limit"), m_deb});
+    // The remaining warnings and notes go into the log, so that they are seen.
+    for (const QString& line : ran.out.split(u'\n', Qt::SkipEmptyParts))
+        qInfo("lintian: %s", qPrintable(line));
+    QVERIFY2(!QRegularExpression(QStringLiteral("^E: "), QRegularExpression::MultilineOption)
+                  .match(ran.out)
+                  .hasMatch(),
+             qPrintable(ran.out));
+    QVERIFY2(ran.status == 0, qPrintable(ran.err));
+}
+
+void TestPackage::catalogueEntriesValidate() {
+    const QString metainfo =
+        installed(QStringLiteral("/usr/share/metainfo/%1.metainfo.xml").arg(kAppId));
+    const Ran appstream = RunTool(QStringLiteral("appstreamcli"),
+                                  {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                   QStringLiteral("--pedantic"), metainfo});
+    QVERIFY2(appstream.status == 0, qPrintable(appstream.out + appstream.err));
+
+    // The tree check also finds the desktop entry the catalogue entry launches.
+    const Ran tree =
+        RunTool(QStringLiteral("appstreamcli"),
+                {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), m_root.path()});
+    QVERIFY2(tree.status == 0, qPrintable(tree.out + tree.err));
+
+    const QString desktop =
+        installed(QStringLiteral("/usr/share/applications/%1.desktop").arg(kAppId));
+    const Ran desktopCheck = RunTool(QStringLiteral("desktop-file-validate"), {desktop});
+    QVERIFY2(desktopCheck.status == 0 && desktopCheck.out.isEmpty(),
+             qPrintable(desktopCheck.out + desktopCheck.err));
+}
+
+// What the catalogue says must agree with what the package holds: this release, the
+// desktop entry it launches, and the command it provides.
+void TestPackage::catalogueEntryMatchesThePackage() {
+    const QString metainfo =
+        installed(QStringLiteral("/usr/share/metainfo/%1.metainfo.xml").arg(kAppId));
+    QCOMPARE(MetainfoTexts(metainfo, QStringLiteral("id")), QStringList{kAppId});
+    const QStringList releases =
+        MetainfoTexts(metainfo, QStringLiteral("release"), QStringLiteral("version"));
+    QVERIFY(!releases.isEmpty());
+    QCOMPARE(releases.first(), kVersion);
+    QCOMPARE(MetainfoTexts(metainfo, QStringLiteral("launchable")),
+             QStringList{kAppId + QStringLiteral(".desktop")});
+    QCOMPARE(MetainfoTexts(metainfo, QStringLiteral("binary")),
+             QStringList{QStringLiteral("clipvane")});
+
+    const QString desktop =
+        installed(QStringLiteral("/usr/share/applications/%1.desktop").arg(kAppId));
+    QCOMPARE(DesktopEntryValue(desktop, QStringLiteral("Exec")).section(u' ', 0, 0),
+             QStringLiteral("clipvane"));
+
+    // The changelog's newest entry is this version too.
+    const Ran changelog =
+        RunTool(QStringLiteral("zcat"),
+                {installed(QStringLiteral("/usr/share/doc/clipvane/changelog.gz"))});
+    QCOMPARE(changelog.out.section(u'\n', 0, 0).section(u' ', 0, 1),
+             QStringLiteral("clipvane (%1)").arg(kVersion));
+}
+
+void TestPackage::layout_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("linkTarget");
+
+    const auto row = [](const QString& path, const char* mode, const QString& target = {}) {
+        QTest::newRow(qPrintable(path)) << path << QString::fromLatin1(mode) << target;
+    };
+    row(QStringLiteral("/usr/libexec/clipvane/clipvane"), "-rwxr-xr-x");
+    row(QStringLiteral("/usr/bin/clipvane"), "lrwxrwxrwx",
+        QStringLiteral("../libexec/clipvane/clipvane"));
+    for (const char* clip : {"Test Pattern.avi", "Colour Bars.mp4", "Moving Pattern.mpg"})
+        row(QStringLiteral("/usr/libexec/clipvane/Samples/") + QString::fromLatin1(clip),
+            "-rw-r--r--");
+    for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"})
+        row(QStringLiteral("/usr/share/icons/hicolor/%1/apps/clipvane.png")
+                .arg(QString::fromLatin1(size)),
+            "-rw-r--r--");
+    row(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/clipvane.svg"), "-rw-r--r--");
+    row(QStringLiteral("/usr/share/applications/%1.desktop").arg(kAppId), "-rw-r--r--");
+    row(QStringLiteral("/usr/share/metainfo/%1.metainfo.xml").arg(kAppId), "-rw-r--r--");
+    row(QStringLiteral("/usr/share/doc/clipvane/copyright"), "-rw-r--r--");
+    row(QStringLiteral("/usr/share/doc/clipvane/changelog.gz"), "-rw-r--r--");
+}
+
+// dpkg-deb -c lines read "MODE OWNER/GROUP SIZE DATE TIME ./PATH[ -> TARGET]".
+void TestPackage::layout() {
+    QFETCH(QString, path);
+    QFETCH(QString, mode);
+    QFETCH(QString, linkTarget);
+
+    QString entry;
+    for (const QString& line : m_listing.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString shown = line.section(u' ', 5, -1, QString::SectionSkipEmpty);
+        if (shown.section(QStringLiteral(" -> "), 0, 0) == u'.' + path)
+            entry = line;
+    }
+    QVERIFY2(!entry.isEmpty(), qPrintable(m_listing));
+    const QStringList fields = entry.split(u' ', Qt::SkipEmptyParts);
+    QCOMPARE(fields[0], mode);
+    QCOMPARE(fields[1], QStringLiteral("root/root"));
+    QCOMPARE(entry.section(QStringLiteral(" -> "), 1, 1), linkTarget);
+}
+
+void TestPackage::dependsCoversEveryLoadedLibrary_data() {
+    QTest::addColumn<QString>("executable");
+    QTest::newRow("program") << QStringLiteral("/usr/libexec/clipvane/clipvane");
+    QTest::newRow("carried ffmpeg") << QString();
+}
+
+// Every library the loader finds for the program, and for the ffmpeg it carries once
+// written out as a run writes it, must come from a package that installing the .deb
+// brings in: one named in Depends, or one of their dependencies.
+void TestPackage::dependsCoversEveryLoadedLibrary() {
+    QFETCH(QString, executable);
+
+    QTemporaryDir transcoderFolder;
+    QVERIFY(transcoderFolder.isValid());
+    QVERIFY(QFile::setPermissions(transcoderFolder.path(), QFileDevice::ReadOwner |
+                                                               QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner));
+    if (executable.isEmpty()) {
+        const test::ScopedEnv temp("TEMP", QFile::encodeName(transcoderFolder.path()));
+        PlaceTranscoder();
+        executable = TranscoderPath();
+        QVERIFY(QFileInfo(executable).isExecutable());
+    } else {
+        executable = installed(executable);
+    }
+
+    const QStringList libraries = SharedLibraries(executable);
+    QVERIFY(libraries.size() > 3);
+    const QSet<QString> closure = DependencyClosure(m_depends);
+    const QHash<QString, QString> owners = OwnersOf(libraries);
+    QStringList uncovered;
+    for (const QString& library : libraries) {
+        const QString owner = owners.value(library);
+        if (!closure.contains(owner))
+            uncovered << QStringLiteral("%1 (%2)").arg(library, owner);
+    }
+    QVERIFY2(uncovered.isEmpty(), qPrintable(uncovered.join(u'\n')));
+}
+
+QTEST_GUILESS_MAIN(TestPackage)
+#include "tst_package.moc"
