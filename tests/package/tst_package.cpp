@@ -143,6 +143,29 @@ QHash<QString, QString> OwnersOf(const QStringList& paths) {
     return owners;
 }
 
+// A deb822 file (Debian's control-file form) as its paragraphs: each maps a field name
+// to its value, continuation lines joined with "\n" and their leading blank removed.
+QList<QHash<QString, QString>> Deb822Paragraphs(const QString& text) {
+    QList<QHash<QString, QString>> paragraphs;
+    QHash<QString, QString> paragraph;
+    QString field;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.trimmed().isEmpty()) {
+            if (!paragraph.isEmpty())
+                paragraphs << paragraph;
+            paragraph.clear();
+        } else if (line.startsWith(u' ') || line.startsWith(u'\t')) {
+            paragraph[field] += u'\n' + line.mid(1);
+        } else {
+            field = line.section(u':', 0, 0);
+            paragraph.insert(field, line.section(u':', 1).trimmed());
+        }
+    }
+    if (!paragraph.isEmpty())
+        paragraphs << paragraph;
+    return paragraphs;
+}
+
 QString DesktopEntryValue(const QString& desktopFile, const QString& key) {
     QFile file(desktopFile);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -182,6 +205,7 @@ private slots:
     void lintianFindsNoError();
     void catalogueEntriesValidate();
     void catalogueEntryMatchesThePackage();
+    void copyrightIsMachineReadable();
     void layout_data();
     void layout();
     void dependsCoversEveryLoadedLibrary_data();
@@ -277,6 +301,42 @@ void TestPackage::catalogueEntryMatchesThePackage() {
                 {installed(QStringLiteral("/usr/share/doc/clipvane/changelog.gz"))});
     QCOMPARE(changelog.out.section(u'\n', 0, 0).section(u' ', 0, 1),
              QStringLiteral("clipvane (%1)").arg(kVersion));
+}
+
+// Debian's machine-readable copyright format: a header naming the format, Files
+// paragraphs with Copyright and License, and the full text of every licence named,
+// among them the carried ffmpeg's own.
+void TestPackage::copyrightIsMachineReadable() {
+    QFile file(installed(QStringLiteral("/usr/share/doc/clipvane/copyright")));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QList<QHash<QString, QString>> paragraphs =
+        Deb822Paragraphs(QString::fromUtf8(file.readAll()));
+    QVERIFY(paragraphs.size() > 2);
+    QCOMPARE(paragraphs.first().value(QStringLiteral("Format")),
+             QStringLiteral("https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+    QCOMPARE(paragraphs.first().value(QStringLiteral("Upstream-Name")), QStringLiteral("Clipvane"));
+
+    QSet<QString> named;
+    QSet<QString> texts;
+    QStringList filesPatterns;
+    for (const auto& paragraph : paragraphs.mid(1)) {
+        const QString licence = paragraph.value(QStringLiteral("License"));
+        QVERIFY(!licence.isEmpty());
+        const QString shortName = licence.section(u'\n', 0, 0);
+        if (paragraph.contains(QStringLiteral("Files"))) {
+            QVERIFY(!paragraph.value(QStringLiteral("Copyright")).isEmpty());
+            filesPatterns << paragraph.value(QStringLiteral("Files"));
+            for (const QString& name :
+                 shortName.split(QRegularExpression(QStringLiteral(" (and|or) "))))
+                named.insert(name.trimmed());
+        } else {
+            QVERIFY2(licence.contains(u'\n'), qPrintable(shortName + " has no text"));
+            texts.insert(shortName);
+        }
+    }
+    QVERIFY(filesPatterns.contains(QStringLiteral("*")));
+    QCOMPARE(named, (QSet<QString>{QStringLiteral("GPL-3+"), QStringLiteral("GPL-2+")}));
+    QCOMPARE(texts, named);
 }
 
 void TestPackage::layout_data() {
