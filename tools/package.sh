@@ -12,7 +12,8 @@ cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 cxxflags="$(sed -E 's/(^| )-g( |$)/ /' <<<"$cxxflags")"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLIPVANE_BUILD_TESTS=OFF \
       -DCMAKE_CXX_FLAGS="$cxxflags" \
-      -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+      -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+      -DCMAKE_STRIP="$PWD/tools/debian-strip.sh"
 cmake --build "$build_dir"
 rm -f "$build_dir"/clipvane_*.deb
 (cd "$build_dir" && cpack -G DEB)
