@@ -51,11 +51,11 @@ QString LocalPathOfArgument(const QString& argument, const QString& workingFolde
     if (argument.isEmpty())
         return {};
     if (LooksLikeUrl(argument)) {
-        const QUrl url(argument, QUrl::StrictMode);
+        QUrl url(argument, QUrl::StrictMode);
+        if (url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+            url.setHost(QString());
         // A file URL that names another machine would be read as a path on this one.
-        if (!url.isValid() || !url.isLocalFile() ||
-            !(url.host().isEmpty() ||
-              url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0))
+        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
             return {};
         const QString path = url.toLocalFile();
         return QDir::isAbsolutePath(path) ? path : QString();
@@ -82,9 +82,11 @@ StartArguments ParseStartArguments(const QStringList& arguments, const QString& 
     }
     if (parser.isSet(HelpOption())) {
         start.mode = StartMode::Help;
-        // Without an application object the parser cannot know the program's name.
-        start.message =
-            parser.helpText().replace(QStringLiteral("<executable_name>"), kProgramName);
+        // The usage line names the command, not however the program was reached (the
+        // parser takes that from the application object, when there is one).
+        start.message = parser.helpText();
+        const qsizetype nameEnd = start.message.indexOf(QStringLiteral(" [options]"));
+        start.message.replace(0, nameEnd, QStringLiteral("Usage: ") + kProgramName);
         return start;
     }
     if (parser.isSet(VersionOption())) {

@@ -25,7 +25,8 @@ file(STRINGS ${entry} exec REGEX "^Exec=")
 if(NOT exec STREQUAL "Exec=clipvane %F")
     message(FATAL_ERROR "unexpected ${exec} in ${entry}")
 endif()
-file(STRINGS ${entry} types REGEX "^MimeType=")
+file(READ ${entry} text)
+string(REGEX MATCH "\nMimeType=[^\n]*" types "${text}")
 foreach(type video/mp4 video/x-matroska video/webm video/x-msvideo video/quicktime video/mpeg
              video/x-flv video/x-ms-wmv video/x-ms-asf video/3gpp video/3gpp2 video/ogg
              audio/mpeg audio/x-wav)
