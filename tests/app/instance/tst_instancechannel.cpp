@@ -2,14 +2,17 @@
 #include "app/instance/InstanceChannel.h"
 #include "app/ui/WindowHarness.h"
 #include "batch/ui/JobListArea.h"
+#include "batch/ui/RunFixture.h"
 #include "support/ScopedEnv.h"
 
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <sys/socket.h>
@@ -78,6 +81,17 @@ public:
     }
 };
 
+// Hands what later starts send to window, as the program does.
+void Wire(InstanceChannel& channel, Form1& window) {
+    QObject::connect(
+        &channel, &InstanceChannel::pathsArrived, &window,
+        [&window](const QStringList& paths) {
+            window.bringToFront();
+            window.addPaths(paths);
+        },
+        Qt::QueuedConnection);
+}
+
 // The first window, listening as the program does.
 struct FirstWindow {
     WindowHarness harness;
@@ -88,13 +102,7 @@ struct FirstWindow {
     explicit FirstWindow(const QString& socket) {
         window = &harness.start();
         outcome = channel.start(socket, {});
-        QObject::connect(
-            &channel, &InstanceChannel::pathsArrived, window,
-            [this](const QStringList& paths) {
-                window->bringToFront();
-                window->addPaths(paths);
-            },
-            Qt::QueuedConnection);
+        Wire(channel, *window);
     }
     QStringList rows() const { return window->ListView1->rows(); }
 };
@@ -125,6 +133,7 @@ private slots:
     void handOverWithoutPathsOnlyRaises();
     void staleSocketIsReplaced();
     void programStartsOverAStaleSocket();
+    void pathsArrivingDuringARunAreAppendedNotConverted();
     void badMessagesAreIgnored_data();
     void badMessagesAreIgnored();
 };
@@ -187,6 +196,37 @@ void TestInstanceChannel::programStartsOverAStaleSocket() {
     first->waitForFinished();
     QVERIFY2(running, "the program ended instead of opening its window");
     QVERIFY(reached);
+}
+
+void TestInstanceChannel::pathsArrivingDuringARunAreAppendedNotConverted() {
+    Setting s;
+    clipvane::test::RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    InstanceChannel channel;
+    QCOMPARE(channel.start(s.socket(), {}), InstanceChannel::Outcome::Listening);
+    Wire(channel, w);
+    const QStringList sources = {f.addSource(QStringLiteral("long.mpg"), "sleep 30000"),
+                                 f.addSource(QStringLiteral("short.mpg"))};
+    const QString late = f.media.filePath(QStringLiteral("late.mpg"));
+    QFile lateFile(late);
+    QVERIFY(lateFile.open(QIODevice::WriteOnly));
+    lateFile.close();
+
+    bool handedOver = false;
+    bool appended = false;
+    QTimer::singleShot(500, &w, [&] {
+        auto second = s.program({late});
+        handedOver = SecondStartHandsOver(*second);
+        appended = QTest::qWaitFor([&] { return w.ListView1->rowCount() == 3; }, 10000);
+        QTest::mouseClick(w.PushButton5, Qt::LeftButton); // cancels the long file
+    });
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+
+    QVERIFY(handedOver);
+    QVERIFY(appended);
+    QCOMPARE(w.ListView1->rows(), sources + QStringList{late});
+    QCOMPARE(f.transcoded(), sources);
 }
 
 void TestInstanceChannel::badMessagesAreIgnored_data() {
