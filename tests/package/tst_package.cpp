@@ -210,6 +210,7 @@ private slots:
     void layout();
     void dependsCoversEveryLoadedLibrary_data();
     void dependsCoversEveryLoadedLibrary();
+    void unpackedProgramRuns();
 
 private:
     QString m_deb;
@@ -294,6 +295,14 @@ void TestPackage::catalogueEntryMatchesThePackage() {
         installed(QStringLiteral("/usr/share/applications/%1.desktop").arg(kAppId));
     QCOMPARE(DesktopEntryValue(desktop, QStringLiteral("Exec")).section(u' ', 0, 0),
              QStringLiteral("clipvane"));
+    // The catalogue offers the program for exactly the types the file manager opens
+    // with it.
+    const QStringList desktopTypes =
+        DesktopEntryValue(desktop, QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts);
+    const QStringList catalogueTypes = MetainfoTexts(metainfo, QStringLiteral("mediatype"));
+    QVERIFY(!desktopTypes.isEmpty());
+    QCOMPARE(QSet<QString>(desktopTypes.begin(), desktopTypes.end()),
+             QSet<QString>(catalogueTypes.begin(), catalogueTypes.end()));
 
     // The changelog's newest entry is this version too.
     const Ran changelog =
@@ -420,6 +429,15 @@ void TestPackage::dependsCoversEveryLoadedLibrary() {
             uncovered << QStringLiteral("%1 (%2)").arg(library, owner);
     }
     QVERIFY2(uncovered.isEmpty(), qPrintable(uncovered.join(u'\n')));
+}
+
+// The package unpacked anywhere runs: the command on the path is a relative link that
+// the program follows to its own folder.
+void TestPackage::unpackedProgramRuns() {
+    const Ran version =
+        RunTool(installed(QStringLiteral("/usr/bin/clipvane")), {QStringLiteral("--version")});
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.out, QStringLiteral("Clipvane %1\n").arg(kVersion));
 }
 
 QTEST_GUILESS_MAIN(TestPackage)
