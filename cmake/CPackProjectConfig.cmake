@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Read by cpack when it makes a package. For the Debian package it derives Depends with
 # dpkg-shlibdeps from both executables that run on the user's machine: the program, and
 # the ffmpeg it carries and writes out for each run.

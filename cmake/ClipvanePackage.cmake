@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The documentation Debian expects of every package, installed by `cmake --install` too,
 # and the settings with which `cpack -G DEB` turns that installed layout into a package.
 

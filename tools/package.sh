@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package clipvane_<version>_amd64.deb: an optimised build without
 # sanitizers, with Debian's hardening flags, installed under /usr and packed by CPack.
 # Usage: tools/package.sh [BUILD_DIR]   (default: build-package; the .deb is put there)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree at BUILD_DIR into PREFIX (emptied first) and runs
 # desktop-file-validate on the desktop entry that the install put there.
 file(REMOVE_RECURSE ${PREFIX})

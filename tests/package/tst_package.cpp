@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian package as a user gets it: built by tools/package.sh (the package_build
 // test runs it first), checked with Debian's own tools, and unpacked into a temporary
 // root to run from there.
