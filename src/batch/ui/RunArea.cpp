@@ -72,7 +72,8 @@ void RunArea::PushButton5_Click() {
         setCaption(kStartCaption);
         return;
     }
-    if (!m_window.Frame1->Option4->isChecked() && !IsFolder(m_window.Frame1->Text2->text())) {
+    if (!m_window.Frame1->Option4->isChecked() &&
+        !IsFolder(ExpandHomeFolder(m_window.Frame1->Text2->text()))) {
         tell(QStringLiteral("Folder does not exist. Please select another folder."));
         setCaption(kStartCaption);
         return;
