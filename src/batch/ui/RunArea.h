@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -47,6 +48,7 @@ private:
 
     Form1& m_window;
     bool m_running = false;
+    QElapsedTimer m_startClick; // when the click that started the current run came
 };
 
 } // namespace clipvane
