@@ -30,6 +30,9 @@ RunStatusLine::RunStatusLine(QWidget* parent)
     m_stop->setVisible(false);
     connect(m_stop, &QPushButton::clicked, this, &RunStatusLine::stopRequested);
 
+    // The line keeps its height whether "Stop" shows or not, so nothing above it moves.
+    setMinimumHeight(m_stop->sizeHint().height());
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text, 1);
