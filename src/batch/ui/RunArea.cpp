@@ -119,10 +119,10 @@ void RunArea::PushButton5_Click() {
     setBusy(false);
     showIdleBar();
     setCaption(kStartCaption);
-    // A close asked for during the run ends the program; nobody is left to read it.
     m_summary.elapsedMs = m_clock.elapsed();
     m_fileIndex = 0;
     emit runEnded(m_summary);
+    // A close asked for during the run ends the program; nobody is left to read it.
     if (report && !m_window.closeRequested())
         tell(report->message(), !report->failures().isEmpty());
     m_running = false;
