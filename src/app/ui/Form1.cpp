@@ -6,6 +6,7 @@
 #include "app/desktop/DesktopRunSignals.h"
 #include "app/ui/ApplicationIcon.h"
 #include "app/ui/Dialogs.h"
+#include "app/ui/LiteralProgressBar.h"
 #include "app/ui/PointerFeedback.h"
 #include "app/ui/SampleFiles.h"
 #include "batch/RunStatusText.h"
@@ -120,7 +121,8 @@ void Form1::buildControls() {
     Formats = new FormatFrames(client);
     Frame1 = new OutputFolderArea(m_settings, m_dialogs, reporter(), client);
 
-    ProgressBar1 = new QProgressBar(client);
+    // File names are shown in the bar; they must never be read as a format.
+    ProgressBar1 = new LiteralProgressBar(client);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
     ProgressBar1->setRange(0, 100);
@@ -219,11 +221,11 @@ void Form1::watchPointers() {
 
 // The ways files are added: the two add buttons, drops on the list and the samples.
 void Form1::wireIntake() {
-    auto* intake = new IntakeArea(*ListView1, *this, m_dialogs, m_settings, reporter(), this);
-    connect(PushButton1, &QPushButton::clicked, intake, &IntakeArea::PushButton1_Click);
-    connect(PushButton4, &QPushButton::clicked, intake, &IntakeArea::PushButton4_Click);
+    m_intake = new IntakeArea(*ListView1, *this, m_dialogs, m_settings, reporter(), this);
+    connect(PushButton1, &QPushButton::clicked, m_intake, &IntakeArea::PushButton1_Click);
+    connect(PushButton4, &QPushButton::clicked, m_intake, &IntakeArea::PushButton4_Click);
     // Queued, so that the drag source is answered before a dropped tree is walked.
-    connect(ListView1, &JobListArea::filesDropped, intake, &IntakeArea::ListView1_OLEDragDrop,
+    connect(ListView1, &JobListArea::filesDropped, m_intake, &IntakeArea::ListView1_OLEDragDrop,
             Qt::QueuedConnection);
 
     auto* samples =
@@ -381,6 +383,19 @@ void Form1::releaseTranscoder() {
 void Form1::PushButton3_Click() {
     ErrorTrap trap(kClearLocation, reporter());
     trap.step(100, [&] { ListView1->clearRows(); });
+}
+
+void Form1::addPaths(const QStringList& paths) {
+    m_intake->ListView1_OLEDragDrop(paths);
+}
+
+void Form1::bringToFront() {
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 } // namespace clipvane

@@ -69,6 +69,7 @@ private:
     int m_fileIndex = 0; // the file being converted, from 1; 0 between files
     RunSummary m_summary;
     QElapsedTimer m_clock;
+    QElapsedTimer m_startClick; // when the click that started the current run came
 };
 
 } // namespace clipvane
