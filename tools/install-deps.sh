@@ -7,6 +7,7 @@ packages=(
     ffmpeg libavcodec-extra
     fonts-dejavu-core xdg-utils
     desktop-file-utils
+    dbus
 )
 missing=()
 for package in "${packages[@]}"; do
