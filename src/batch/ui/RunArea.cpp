@@ -5,6 +5,7 @@
 #include "app/PathHelpers.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Form1.h"
+#include "batch/ConvertFile.h"
 #include "batch/RunReport.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
@@ -16,7 +17,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -142,15 +142,8 @@ RunReport RunArea::convertRows() {
             continue;
         }
         trap.step(120, [&] {
-            const QDateTime started = QDateTime::currentDateTime();
-            const ConvertResult result = ConvertFLV(source, m_window.Formats->Combo1->currentText(),
-                                                    currentValues(), *m_window.AVC1, messages);
-            // A failed conversion leaves a broken file; a cancelled one stays as far as
-            // it got, which the report tells.
-            if (result.kind == ConvertResult::Kind::Converted &&
-                result.outcome.kind == ConversionOutcome::Kind::Failed)
-                RemovePartialOutput(result.destination, source, started);
-            report.add(source, result);
+            report.add(source, ConvertFile(source, m_window.Formats->Combo1->currentText(),
+                                           currentValues(), *m_window.AVC1, messages));
         });
     }
 
