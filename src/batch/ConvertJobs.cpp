@@ -2,6 +2,7 @@
 
 #include "batch/ConvertFile.h"
 #include "engine/Avc.h"
+#include "engine/TranscodeProgress.h"
 
 #include <QThread>
 #include <QTimer>
@@ -27,7 +28,21 @@ public:
             m_avc = new Avc(nullptr, nullptr, this);
             m_avc->setTranscoderPath(m_setup.transcoderPath);
             m_avc->setOwnProcessGroup(true);
+            QObject::connect(
+                m_avc, &Avc::progressChanged, this, [this](const TranscodeProgress& progress) {
+                    if (progress.positionUs < 0 || progress.durationUs <= 0)
+                        return;
+                    const double fraction =
+                        std::min(1.0, static_cast<double>(progress.positionUs) /
+                                          static_cast<double>(progress.durationUs));
+                    ConvertJobs* jobs = m_jobs;
+                    const int index = m_index;
+                    QMetaObject::invokeMethod(
+                        jobs, [jobs, index, fraction] { emit jobs->fileProgress(index, fraction); },
+                        Qt::QueuedConnection);
+                });
         }
+        m_index = index;
         ConvertFLVMessages messages;
         messages.reportError = m_setup.reportError;
         const ConvertResult result =
@@ -50,6 +65,7 @@ private:
     int m_job;
     ConvertJobs::Setup m_setup;
     Avc* m_avc = nullptr;
+    int m_index = -1; // the file being converted
 };
 
 ConvertJobs::ConvertJobs(Setup setup, QObject* parent)
