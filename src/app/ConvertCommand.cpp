@@ -7,7 +7,6 @@
 #include "engine/TranscoderFolder.h"
 #include "profiles/Catalogue.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -340,29 +339,16 @@ void ConvertCommand::clearProgress() {
     m_progressShown = false;
 }
 
-int ConvertCommand::run(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Converts video files with one of Clipvane's output profiles."));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("PATH"),
-                                 QStringLiteral("Files to convert, or folders with --extension."),
-                                 QStringLiteral("[PATH...]"));
-    ConvertOptions::addTo(parser);
-    if (!parser.parse(arguments))
-        return usageError(parser.errorText() + QStringLiteral(" (see --help)"));
-    if (parser.isSet(QStringLiteral("help"))) {
-        writeTo(stdout, parser.helpText());
-        return 0;
-    }
-    const ConvertOptions::Read read = ConvertOptions::read(parser);
-    if (!read.request)
-        return usageError(read.error);
-    if (read.request->listProfiles) {
+int ConvertCommand::run(const ConvertRequest& request) {
+    if (request.listProfiles) {
         writeTo(stdout, Catalogue::profiles().join(u'\n') + u'\n');
         return 0;
     }
-    ConvertCommand command(*read.request);
+    // A reader that goes away (`clipvane ... | head -1`) must not end the program in the
+    // middle of a file, leaving its transcoders running: the lines are then lost, but
+    // every conversion still ends the usual way.
+    std::signal(SIGPIPE, SIG_IGN);
+    ConvertCommand command(request);
     return command.exec();
 }
 

@@ -57,9 +57,9 @@ public:
     // or SIGHUP).
     int exec();
 
-    // Parses the arguments (program name first) and runs them: the whole of
-    // `clipvane --convert ...` and `clipvane --list-profiles`.
-    static int run(const QStringList& arguments);
+    // Runs what the command line asked for: the whole of `clipvane --convert ...` and
+    // `clipvane --list-profiles`. Returns the exit status.
+    static int run(const ConvertRequest& request);
 
 private:
     bool collectSources(QString* usageError);

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+
 namespace clipvane {
 
 namespace {
@@ -127,15 +129,20 @@ void ConvertOptions::addTo(QCommandLineParser& parser) {
                       QStringLiteral("Custom Format: deinterlace the pictures.")});
 }
 
-bool ConvertOptions::wanted(const QStringList& arguments) {
-    for (const QString& argument : arguments) {
-        if (argument == QStringLiteral("--"))
-            return false;
-        if (argument == QStringLiteral("--convert") ||
-            argument == QStringLiteral("--list-profiles"))
-            return true;
-    }
-    return false;
+bool ConvertOptions::anySet(const QCommandLineParser& parser) {
+    QStringList ours = {QStringLiteral("convert"),       QStringLiteral("list-profiles"),
+                        QStringLiteral("profile"),       QStringLiteral("output-folder"),
+                        QStringLiteral("beside-source"), QStringLiteral("extension"),
+                        QStringLiteral("files-from"),    QStringLiteral("jobs"),
+                        QStringLiteral("json"),          QStringLiteral("quiet"),
+                        QStringLiteral("transcoder")};
+    for (const CustomOption& option : kCustomOptions)
+        ours << name(option.name);
+    for (const char* option : kCustomSwitches)
+        ours << name(option);
+    const QStringList given = parser.optionNames();
+    return std::any_of(given.begin(), given.end(),
+                       [&ours](const QString& option) { return ours.contains(option); });
 }
 
 ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {

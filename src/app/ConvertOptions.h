@@ -36,9 +36,10 @@ public:
     // Adds the options to the parser (their names, values and help texts).
     static void addTo(QCommandLineParser& parser);
 
-    // True when the arguments ask for a conversion or the profile list: the program then
-    // runs without a window. Looks only at the option names, before any parsing.
-    static bool wanted(const QStringList& arguments);
+    // True when the parsed command line holds any of these options: it is then read as a
+    // conversion (or the profile list), and a conversion option without --convert is an
+    // error rather than silently ignored by a window start.
+    static bool anySet(const QCommandLineParser& parser);
 
     // The request, or the usage error that stops it, in words for the terminal.
     struct Read {
