@@ -13,24 +13,30 @@ namespace clipvane {
 
 namespace {
 
-// The options of "Custom Format", each with the control it stands for.
+// The options of "Custom Format", each with the box it fills.
 struct CustomOption {
     const char* name;
-    const char* control;
+    QString ProfileFormValues::*box;
     const char* valueName;
     const char* help;
 };
 
 const CustomOption kCustomOptions[] = {
-    {"video-codec", "Combo2", "CODEC", "Custom Format: video codec (default mpeg4)."},
-    {"video-bitrate", "Combo3", "KBITS", "Custom Format: video bit rate in kbit/s (default 360)."},
-    {"frame-rate", "Combo7", "FPS", "Custom Format: frame rate (default 29.97)."},
-    {"frame-size", "Combo8", "WxH", "Custom Format: frame size (default 320x240)."},
-    {"output-extension", "Combo9", "EXT",
+    {"video-codec", &ProfileFormValues::Combo2, "CODEC",
+     "Custom Format: video codec (default mpeg4)."},
+    {"video-bitrate", &ProfileFormValues::Combo3, "KBITS",
+     "Custom Format: video bit rate in kbit/s (default 360)."},
+    {"frame-rate", &ProfileFormValues::Combo7, "FPS", "Custom Format: frame rate (default 29.97)."},
+    {"frame-size", &ProfileFormValues::Combo8, "WxH",
+     "Custom Format: frame size (default 320x240)."},
+    {"output-extension", &ProfileFormValues::Combo9, "EXT",
      "Custom Format: extension of the results, with its dot (default .avi)."},
-    {"audio-codec", "Combo4", "CODEC", "Custom Format: audio codec (default mp2)."},
-    {"audio-bitrate", "Combo5", "KBITS", "Custom Format: audio bit rate in kbit/s (default 128)."},
-    {"sample-rate", "Combo6", "HZ", "Custom Format: audio sample rate (default 44100)."},
+    {"audio-codec", &ProfileFormValues::Combo4, "CODEC",
+     "Custom Format: audio codec (default mp2)."},
+    {"audio-bitrate", &ProfileFormValues::Combo5, "KBITS",
+     "Custom Format: audio bit rate in kbit/s (default 128)."},
+    {"sample-rate", &ProfileFormValues::Combo6, "HZ",
+     "Custom Format: audio sample rate (default 44100)."},
 };
 
 const char* const kCustomSwitches[] = {"mono", "stereo", "same-quality", "deinterlace"};
@@ -63,25 +69,6 @@ ProfileFormValues firstStartCustomValues() {
     values.Option1 = firstStartValue(QStringLiteral("Option1")) == QStringLiteral("True");
     values.Option2 = firstStartValue(QStringLiteral("Option2")) == QStringLiteral("True");
     return values;
-}
-
-QString* boxOf(ProfileFormValues& values, const char* control) {
-    const QString c = name(control);
-    if (c == QStringLiteral("Combo2"))
-        return &values.Combo2;
-    if (c == QStringLiteral("Combo3"))
-        return &values.Combo3;
-    if (c == QStringLiteral("Combo4"))
-        return &values.Combo4;
-    if (c == QStringLiteral("Combo5"))
-        return &values.Combo5;
-    if (c == QStringLiteral("Combo6"))
-        return &values.Combo6;
-    if (c == QStringLiteral("Combo7"))
-        return &values.Combo7;
-    if (c == QStringLiteral("Combo8"))
-        return &values.Combo8;
-    return &values.Combo9;
 }
 
 } // namespace
@@ -173,7 +160,7 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
         if (!custom)
             return fail(QStringLiteral("--%1 applies to \"%2\" only.")
                             .arg(name(option.name), Catalogue::customFormat()));
-        *boxOf(values, option.control) = parser.value(name(option.name));
+        values.*option.box = parser.value(name(option.name));
     }
     for (const char* option : kCustomSwitches)
         if (parser.isSet(name(option)) && !custom)
