@@ -43,7 +43,8 @@ void AddWindowOptions(QCommandLineParser& parser) {
         QStringLiteral("PATH"),
         QStringLiteral("Video files or folders to add to the job list (folders with their whole "
                        "tree). file:// URLs are accepted. When Clipvane is already open, the "
-                       "paths are added to its window."),
+                       "paths are added to its window. With --convert they are converted "
+                       "instead (folders then need --extension)."),
         QStringLiteral("[PATH...]"));
 }
 
