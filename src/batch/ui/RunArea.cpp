@@ -5,6 +5,7 @@
 #include "app/PathHelpers.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Form1.h"
+#include "batch/ConvertFile.h"
 #include "batch/FileOutcome.h"
 #include "batch/RunReport.h"
 #include "batch/ui/JobListArea.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -191,13 +191,8 @@ RunReport RunArea::convertRows() {
         }
         trap.step(120, [&] {
             const QDateTime started = QDateTime::currentDateTime();
-            const ConvertResult result = ConvertFLV(source, m_window.Formats->Combo1->currentText(),
-                                                    currentValues(), *m_window.AVC1, messages);
-            // A failed conversion leaves a broken file; a cancelled one stays as far as
-            // it got, which the report tells.
-            if (result.kind == ConvertResult::Kind::Converted &&
-                result.outcome.kind == ConversionOutcome::Kind::Failed)
-                RemovePartialOutput(result.destination, source, started);
+            const ConvertResult result = ConvertFile(source, m_window.Formats->Combo1->currentText(),
+                                                     currentValues(), *m_window.AVC1, messages);
             // A close cancels the file too, but then nobody is left to learn that the
             // result is partial: it must not stay under its name looking complete.
             if (result.kind == ConvertResult::Kind::Converted &&
