@@ -7,7 +7,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     ffmpeg libavcodec-extra
     fonts-dejavu-core xdg-utils
-    dpkg-dev lintian appstream desktop-file-utils
+    desktop-file-utils dbus parallel help2man man-db
+    dpkg-dev lintian appstream
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -3,12 +3,15 @@
 // test runs it first), checked with Debian's own tools, and unpacked into a temporary
 // root to run from there.
 #include "engine/TranscoderFolder.h"
+#include "support/Probe.h"
 #include "support/ScopedEnv.h"
+#include "support/TestClip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -212,6 +215,7 @@ private slots:
     void dependsCoversEveryLoadedLibrary_data();
     void dependsCoversEveryLoadedLibrary();
     void unpackedProgramRuns();
+    void unpackedProgramConvertsToMp3();
 
 private:
     QString m_deb;
@@ -372,6 +376,7 @@ void TestPackage::layout_data() {
     row(QStringLiteral("/usr/share/metainfo/%1.metainfo.xml").arg(kAppId), "-rw-r--r--");
     row(QStringLiteral("/usr/share/doc/clipvane/copyright"), "-rw-r--r--");
     row(QStringLiteral("/usr/share/doc/clipvane/changelog.gz"), "-rw-r--r--");
+    row(QStringLiteral("/usr/share/man/man1/clipvane.1.gz"), "-rw-r--r--");
 }
 
 // dpkg-deb -c lines read "MODE OWNER/GROUP SIZE DATE TIME ./PATH[ -> TARGET]".
@@ -439,6 +444,49 @@ void TestPackage::unpackedProgramRuns() {
         RunTool(installed(QStringLiteral("/usr/bin/clipvane")), {QStringLiteral("--version")});
     QCOMPARE(version.status, 0);
     QCOMPARE(version.out, QStringLiteral("Clipvane %1\n").arg(kVersion));
+}
+
+// A conversion from the command line with the unpacked program and no display: the
+// ffmpeg it carries is written out and runs with the libraries the package depends on.
+void TestPackage::unpackedProgramConvertsToMp3() {
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString source = work.filePath(QStringLiteral("tone.avi"));
+    QVERIFY(test::MakeTestClip(
+        source, {.size = QStringLiteral("320x240"),
+                 .rate = QStringLiteral("25"),
+                 .seconds = 1,
+                 .codecArguments = {QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                                    QStringLiteral("-c:a"), QStringLiteral("mp2")}}));
+    const QString results = work.filePath(QStringLiteral("results"));
+    QVERIFY(QDir().mkpath(results));
+    const QString transcoderFolder = work.filePath(QStringLiteral("transcoder"));
+    QVERIFY(QDir().mkpath(transcoderFolder));
+    QVERIFY(QFile::setPermissions(transcoderFolder, QFileDevice::ReadOwner |
+                                                        QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(display));
+    environment.insert(QStringLiteral("TEMP"), transcoderFolder);
+    program.setProcessEnvironment(environment);
+    program.start(installed(QStringLiteral("/usr/bin/clipvane")),
+                  {QStringLiteral("--convert"), QStringLiteral("--profile"),
+                   QStringLiteral("MP3 Sound (MP3)"), QStringLiteral("--output-folder"), results,
+                   source});
+    QVERIFY(program.waitForFinished(300'000));
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+             program.readAllStandardError().constData());
+
+    const QString result = QDir(results).filePath(QStringLiteral("tone.mp3"));
+    const QJsonArray streams = test::ProbeFile(result).value(QStringLiteral("streams")).toArray();
+    QCOMPARE(streams.size(), 1);
+    QCOMPARE(streams.first().toObject().value(QStringLiteral("codec_name")).toString(),
+             QStringLiteral("mp3"));
+    // The run removes the transcoder it wrote out.
+    QVERIFY(QDir(transcoderFolder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPackage)

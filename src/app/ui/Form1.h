@@ -14,6 +14,7 @@ class QTimer;
 namespace clipvane {
 
 class Avc;
+class DesktopRunSignals;
 class Dialogs;
 class FormatFrames;
 class IntakeArea;
@@ -21,6 +22,7 @@ class JobListArea;
 class OutputFolderArea;
 class PointerFeedback;
 class RunArea;
+class RunStatusLine;
 class Settings;
 
 // The main window. It owns the controls and the one transcoding component, restores the
@@ -86,7 +88,9 @@ public:
     QPushButton* PushButton5 = nullptr;
     QPushButton* PushButton6 = nullptr;
     Avc* AVC1 = nullptr;
-    RunArea* Run = nullptr; // PushButton5's batch run and AVC1's event handlers
+    RunArea* Run = nullptr;              // PushButton5's batch run and AVC1's event handlers
+    RunStatusLine* StatusLine = nullptr; // the run's course in words, and "Stop"
+    DesktopRunSignals* Desktop = nullptr; // the run's course on the desktop (D-Bus)
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,6 +99,7 @@ private:
     void buildControls();
     void watchPointers();
     void wireIntake();
+    void wireRunStatus();
     void ApplySkin();
     void restoreSteps(ErrorTrap& trap);
     void releaseTranscoder();
