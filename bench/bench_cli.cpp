@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What converting from the command line costs, and what running jobs side by side gains.
 //
 // cli-overhead-ratio: 20 one-second clips converted by `clipvane --convert --jobs 1` (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the component costs on top of the transcoder itself: 20 one-second clips are each
 // converted through ConvertMedia and by starting the same ffmpeg argument vector directly,
 // alternating which goes first; the median over several rounds of the ratio of the total

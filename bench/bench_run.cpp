@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a whole batch run through the window costs on top of the transcoder itself: 20
 // one-second clips are converted by the window's run (progress, per-row event pass,
 // placing and removing the transcoder) and by starting the same ffmpeg argument vectors

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time of the program: from starting the process to the main window shown with
 // every box filled and every remembered value restored, against a bare Qt window of the
 // same size started the same way. Both are started as child processes in turn, several

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Add All" over a generated tree of 100,000 files in 10,000 folders, against
 // `find <root> -type f` on the same tree in the same run. Prints the ratio of their
 // times, the peak memory of a walk run alone in a child process, and the longest time

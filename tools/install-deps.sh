@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Clipvane needs to build, run and test, when missing.
 set -euo pipefail
 packages=(
@@ -7,6 +8,7 @@ packages=(
     ffmpeg libavcodec-extra
     fonts-dejavu-core xdg-utils
     desktop-file-utils dbus parallel help2man man-db
+    dpkg-dev lintian appstream
 )
 missing=()
 for package in "${packages[@]}"; do

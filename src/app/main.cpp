@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ConvertCommand.h"
 #include "app/Settings.h"
 #include "app/StartArguments.h"
@@ -58,7 +59,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Clipvane"));
     QApplication::setApplicationVersion(ProgramVersion());
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
-    QApplication::setDesktopFileName(QStringLiteral("clipvane"));
+    // The desktop entry's name, which desktops match to the running window.
+    QApplication::setDesktopFileName(QStringLiteral(CLIPVANE_APP_ID));
 
     InstanceChannel channel;
     if (channel.start(InstanceChannel::DefaultSocketPath(), start.paths) ==

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree at BUILD_DIR into PREFIX (emptied first) and runs
 # desktop-file-validate on the desktop entry that the install put there.
 file(REMOVE_RECURSE ${PREFIX})
@@ -6,7 +7,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT installed EQUAL 0)
     message(FATAL_ERROR "cmake --install into ${PREFIX} failed (${installed})")
 endif()
-set(entry ${PREFIX}/share/applications/clipvane.desktop)
+set(entry ${PREFIX}/share/applications/${APP_ID}.desktop)
 if(NOT EXISTS ${entry})
     message(FATAL_ERROR "the install put no desktop entry at ${entry}")
 endif()

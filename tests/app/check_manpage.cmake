@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks the manual page there: it is
 # installed under share/man/man1, formats without warnings, and covers the command line.
 set(prefix ${BUILD}/manpage-check)
@@ -7,7 +8,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install failed")
 endif()
-set(page ${prefix}/share/man/man1/clipvane.1)
+set(page ${prefix}/share/man/man1/clipvane.1.gz)
 if(NOT EXISTS ${page})
     message(FATAL_ERROR "the manual page is not installed at ${page}")
 endif()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ConvertCommand.h"
 #include "app/ConvertOptions.h"
 #include "engine/ConverterSettings.h"

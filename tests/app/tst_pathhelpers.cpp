@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Failure.h"
 #include "app/PathHelpers.h"
 #include "support/ScopedEnv.h"

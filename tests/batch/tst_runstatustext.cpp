@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words of the run's status line and of each row's outcome.
 #include "batch/FileOutcome.h"
 #include "batch/RunStatusText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/Avc.h"
 #include "engine/ErrorTail.h"
 #include "support/ConverterFixtures.h"

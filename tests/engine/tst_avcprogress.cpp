@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The component's progress signal: from fakes that print scripted reports, from a fake
 // that floods its output, and from the real transcoder.
 #include "engine/Avc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading of the transcoder's progress report, fed in the pieces reads deliver.
 #include "engine/ProgressParser.h"
 

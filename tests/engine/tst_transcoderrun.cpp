@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions through the component with the real transcoder, checked with ffprobe.
 #include "engine/Avc.h"
 #include "engine/TranscoderFolder.h"

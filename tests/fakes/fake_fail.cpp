@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for a transcoder that refuses its request: some chatter, then an error line
 // on its error output, and exit code 1.
 #include <cstdio>

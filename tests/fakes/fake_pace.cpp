@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the transcoder with a pace set by each source file. It appends its source
 // path to the file named by CLIPVANE_FAKE_LOG, starts its output at the destination (the
 // last argument), then acts on the source's first line:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for a transcoder that reports its progress. Its source file (the argument
 // after "-i") is a script, one order a line:
 //   out TEXT     writes TEXT to the standard output ("\n", "\r" and "\\" are escapes)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the transcoder: records its argument vector as JSON to the file named by
 // CLIPVANE_FAKE_RECORD, optionally waits CLIPVANE_FAKE_SLEEP_MS, writes a small output
 // file at its last argument (unless CLIPVANE_FAKE_NO_OUTPUT is set), writes

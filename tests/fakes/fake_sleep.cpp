@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for a long conversion: writes its process id to the file named by
 // CLIPVANE_FAKE_PID and sleeps until it is ended (SIGTERM ends it, as its default
 // action). With CLIPVANE_FAKE_IGNORE_TERM set it ignores SIGTERM, so only SIGKILL ends it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "profiles/OutputName.h"
 #include "profiles/ProfileFormValues.h"
 #include "support/ScopedEnv.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/ui/IntakeArea.h"
 
 #include "app/ApplicationTitle.h"

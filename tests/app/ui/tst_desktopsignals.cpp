@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desktop hears of a run over the session D-Bus. CTest runs this twice: on a
 // private bus started by dbus-run-session (CLIPVANE_TEST_BUS set), where a notification
 // service and a LauncherEntry listener of the test's own take the messages, and without

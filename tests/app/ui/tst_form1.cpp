@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ApplicationTitle.h"
 #include "app/ErrorTrap.h"
 #include "app/PathHelpers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ErrorTrap.h"
 #include "app/SampleList.h"
 #include "app/ui/SampleFiles.h"

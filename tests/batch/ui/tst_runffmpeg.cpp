@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole run through the window with the transcoder the program carries.
 #include "RunFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunFixture.h"
 
 #include "app/ui/Form1.h"
