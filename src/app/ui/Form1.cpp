@@ -4,6 +4,7 @@
 #include "app/PathHelpers.h"
 #include "app/Settings.h"
 #include "app/ui/ApplicationIcon.h"
+#include "app/ui/Caption.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/PointerFeedback.h"
 #include "app/ui/SampleFiles.h"
@@ -53,10 +54,13 @@ private:
 
 namespace {
 
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
+// A push button whose caption marks its Alt-key letter with "&". Enter and Return press
+// a focused button as Space does (outside a dialog Qt's buttons only take Space).
+QPushButton* makeButton(const QString& name, const QString& marked, QWidget* parent) {
+    auto* button = new QPushButton(parent);
     button->setObjectName(name);
-    button->setAccessibleName(caption);
+    SetCaption(button, marked);
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -85,6 +89,7 @@ Form1::Form1(Dialogs& dialogs, Settings& settings, const QString& programFolder,
     setObjectName(QStringLiteral("Form1"));
     m_pointer = new PointerFeedback(this);
     buildControls();
+    followScreenInTabOrder();
     watchPointers();
     wireIntake();
     m_progressText = new ProgressText(ProgressBar1);
@@ -124,15 +129,17 @@ void Form1::buildControls() {
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setAlignment(Qt::AlignCenter);
 
+    // Alt letters: A, F, L, R here; S (and C for "Cancel") on PushButton5; T and O on the
+    // two output options.
     PushButton1 =
-        makeButton(QStringLiteral("PushButton1"), QStringLiteral("Add Video File(s)"), client);
+        makeButton(QStringLiteral("PushButton1"), QStringLiteral("&Add Video File(s)"), client);
     PushButton4 = makeButton(QStringLiteral("PushButton4"),
-                             QStringLiteral("Add All Video File(s) In Folder"), client);
+                             QStringLiteral("Add All Video File(s) In &Folder"), client);
     PushButton5 =
-        makeButton(QStringLiteral("PushButton5"), QStringLiteral("Start Converting"), client);
-    PushButton3 = makeButton(QStringLiteral("PushButton3"), QStringLiteral("Clear List"), client);
+        makeButton(QStringLiteral("PushButton5"), QStringLiteral("&Start Converting"), client);
+    PushButton3 = makeButton(QStringLiteral("PushButton3"), QStringLiteral("Clea&r List"), client);
     PushButton6 = makeButton(QStringLiteral("PushButton6"),
-                             QStringLiteral("Load Sample/Example Files"), client);
+                             QStringLiteral("&Load Sample/Example Files"), client);
     PushButton5->setDefault(true);
     PushButton5->setMinimumHeight(PushButton5->sizeHint().height() * 3 / 2);
     QFont strong = PushButton5->font();
@@ -169,6 +176,20 @@ void Form1::buildControls() {
     connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Click(); });
 
     resize(1180, 720);
+}
+
+// Tab walks the window as it reads: the list and its buttons, the profile, the custom
+// boxes frame by frame and row by row, where the results go, and last the button that
+// starts the run.
+void Form1::followScreenInTabOrder() {
+    const QList<QWidget*> chain = {
+        ListView1,           PushButton1,      PushButton4,      PushButton6,     PushButton3,
+        Formats->Combo1,     Formats->Combo2,  Formats->Combo3,  Formats->Combo7, Formats->Combo8,
+        Formats->Combo9,     Formats->Check1,  Formats->Check2,  Formats->Combo4, Formats->Combo5,
+        Formats->Combo6,     Formats->Option1, Formats->Option2, Frame1->Option3, Frame1->Text2,
+        Frame1->PushButton2, Frame1->Option4,  PushButton5};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 void Form1::watchPointers() {

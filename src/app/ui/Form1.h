@@ -85,6 +85,7 @@ protected:
 
 private:
     void buildControls();
+    void followScreenInTabOrder();
     void watchPointers();
     void wireIntake();
     void ApplySkin();
