@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ const QString Form1::kUnloadLocation =
     QStringLiteral("in Clipvane2021/08/31.Form1.Form_QueryUnload ");
 const QString Form1::kClearLocation =
     QStringLiteral("in Clipvane2021/08/31.Form1.PushButton3_Click ");
+const QString Form1::kGeometryKey = QStringLiteral("WindowGeometry");
 
 // The transcoding component writes its liveness text into the progress bar.
 class Form1::ProgressText : public ProgressTextSink {
@@ -146,13 +148,13 @@ void Form1::buildControls() {
     strong.setBold(true);
     PushButton5->setFont(strong);
 
-    // Left: the list with its buttons under it. Right: what to make and where to put it.
-    auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(PushButton1);
-    listButtons->addWidget(PushButton4);
-    listButtons->addWidget(PushButton6);
-    listButtons->addStretch(1);
-    listButtons->addWidget(PushButton3);
+    // Left: the list with its buttons under it, two by two so that the window fits a
+    // small screen. Right: what to make and where to put it.
+    auto* listButtons = new QGridLayout;
+    listButtons->addWidget(PushButton1, 0, 0);
+    listButtons->addWidget(PushButton4, 0, 1);
+    listButtons->addWidget(PushButton6, 1, 0);
+    listButtons->addWidget(PushButton3, 1, 1);
 
     auto* left = new QVBoxLayout;
     left->addWidget(ListView1, 1);
@@ -284,6 +286,20 @@ void Form1::Form_Load() {
             Run->connectConverter(AVC1);
         }
     });
+    restoreWindowGeometry();
+}
+
+// The window comes back with the size and place it had when it was closed. Without a
+// usable stored value it takes its preferred size, shrunk to the free area of a small
+// screen.
+void Form1::restoreWindowGeometry() {
+    const auto stored =
+        QByteArray::fromBase64Encoding(m_settings.read(kGeometryKey, QString()).toLatin1(),
+                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (stored && !stored.decoded.isEmpty() && restoreGeometry(stored.decoded))
+        return;
+    if (const QScreen* where = screen())
+        resize(size().boundedTo(where->availableGeometry().size()));
 }
 
 void Form1::restoreSteps(ErrorTrap& trap) {
@@ -322,6 +338,7 @@ void Form1::Form_QueryUnload() {
         trap.step(line, [&] { m_settings.write(entry.key, Formats->storedText(entry.control)); });
         line += 2;
     }
+    m_settings.write(kGeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
     // A run still under way holds the component inside its wait; it is let go when the
     // run has ended and the close is repeated.
     trap.step(126, [&] {
