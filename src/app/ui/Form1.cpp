@@ -29,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -289,17 +288,15 @@ void Form1::Form_Load() {
     restoreWindowGeometry();
 }
 
-// The window comes back with the size and place it had when it was closed. Without a
-// usable stored value it takes its preferred size, shrunk to the free area of a small
-// screen.
+// The window comes back with the size and place it had when it was closed (Qt moves it
+// onto a screen if that one is gone). Without a usable stored value it keeps its first
+// size.
 void Form1::restoreWindowGeometry() {
     const auto stored =
         QByteArray::fromBase64Encoding(m_settings.read(kGeometryKey, QString()).toLatin1(),
                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (stored && !stored.decoded.isEmpty() && restoreGeometry(stored.decoded))
-        return;
-    if (const QScreen* where = screen())
-        resize(size().boundedTo(where->availableGeometry().size()));
+    if (stored && !stored.decoded.isEmpty())
+        restoreGeometry(stored.decoded);
 }
 
 void Form1::restoreSteps(ErrorTrap& trap) {

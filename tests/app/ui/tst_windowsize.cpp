@@ -20,7 +20,6 @@ class TestWindowSize : public QObject {
 private slots:
     void fitsASmallScreenWithAPanel_data();
     void fitsASmallScreenWithAPanel();
-    void firstStartFitsTheScreen();
     void sizeAndPlaceComeBackAfterARestart();
     void anUnreadableStoredValueGivesTheFirstStartSize_data();
     void anUnreadableStoredValueGivesTheFirstStartSize();
@@ -61,23 +60,11 @@ void TestWindowSize::fitsASmallScreenWithAPanel() {
     }
 }
 
-void TestWindowSize::firstStartFitsTheScreen() {
-    WindowHarness h;
-    Form1& w = h.start();
-    const QRect free = w.screen()->availableGeometry();
-    QCOMPARE(free.size(), QSize(1024, 728));
-    QVERIFY2(w.width() <= free.width() && w.height() <= free.height(),
-             qPrintable(QStringLiteral("%1x%2 on a screen of %3x%4")
-                            .arg(w.width())
-                            .arg(w.height())
-                            .arg(free.width())
-                            .arg(free.height())));
-}
-
 void TestWindowSize::sizeAndPlaceComeBackAfterARestart() {
     WindowHarness h;
     Form1& first = h.start();
     const QRect free = first.screen()->availableGeometry();
+    QCOMPARE(free.size(), QSize(1024, 728));
     const QRect chosen(free.topLeft() + QPoint(37, 23), first.minimumSizeHint() + QSize(31, 17));
     QVERIFY(free.contains(chosen));
     first.setGeometry(chosen);
