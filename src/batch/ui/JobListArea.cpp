@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QUrl>
 
 namespace clipvane {
@@ -20,6 +22,53 @@ namespace {
 
 // 7000 twips at 96 dots per inch.
 constexpr int kColumnWidth = (7000 * 96 + 720) / 1440;
+
+// The list's header. The blank part right of the column is drawn as an empty last section
+// of the header, so the header reads as one bar up to the list's edge, and the column
+// keeps the divider that the user drags to widen it.
+class ListHeader : public QHeaderView {
+public:
+    explicit ListHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent) {
+        // What a tree view's own header starts with.
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setSectionsMovable(true);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (blankArea().isEmpty())
+            return;
+        // The blank area is the last section now.
+        if (option->position == QStyleOptionHeader::OnlyOneSection)
+            option->position = QStyleOptionHeader::Beginning;
+        else if (option->position == QStyleOptionHeader::End)
+            option->position = QStyleOptionHeader::Middle;
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QHeaderView::paintEvent(event);
+        const QRect blank = blankArea();
+        if (blank.isEmpty())
+            return;
+        QPainter painter(viewport());
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = blank;
+        option.position = QStyleOptionHeader::End;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, this);
+    }
+
+private:
+    QRect blankArea() const {
+        const int width = viewport()->width();
+        const int sections = length() - offset();
+        if (isRightToLeft())
+            return {0, 0, width - sections, viewport()->height()};
+        return {sections, 0, width - sections, viewport()->height()};
+    }
+};
 
 } // namespace
 
@@ -37,6 +86,7 @@ JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
     : QTreeWidget(parent)
     , m_pointer(pointer) {
     setObjectName(QStringLiteral("ListView1"));
+    setHeader(new ListHeader(this));
     setAccessibleName(QStringLiteral("Video File(s)"));
     setToolTip(kHint);
     viewport()->setToolTip(kHint);
@@ -48,6 +98,7 @@ JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideMiddle);
     header()->setStretchLastSection(false);
     // The list never drags rows out itself; it only takes files dropped on it.
     setDragEnabled(false);
@@ -58,8 +109,12 @@ JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
 }
 
 void JobListArea::append(const QString& text) {
-    auto* item = new QTreeWidgetItem(this);
+    setRowText(new QTreeWidgetItem(this), text);
+}
+
+void JobListArea::setRowText(QTreeWidgetItem* item, const QString& text) {
     item->setText(0, text);
+    item->setToolTip(0, text);
 }
 
 int JobListArea::rowCount() const {
@@ -138,8 +193,8 @@ void JobListArea::moveStep(const QPoint& position, qreal screenY) {
     if (under->text(0) == moving->text(0))
         return;
     const QString kept = moving->text(0);
-    moving->setText(0, under->text(0));
-    under->setText(0, kept);
+    setRowText(moving, under->text(0));
+    setRowText(under, kept);
     setCurrentItem(under);
     const int row = indexOfTopLevelItem(under);
     m_movingRow = row;
