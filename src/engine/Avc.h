@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ConverterSettings.h"
+#include "engine/TranscodeProgress.h"
 
 #include <QObject>
 #include <QString>
@@ -68,6 +69,15 @@ public:
     // Ends the transcoder process this component started, if any. Raises no event.
     void CancelConvert();
 
+    // Runs the transcoder at this path instead of the one in the shared transcoder folder
+    // (a command-line run keeps its own copy). Empty: the shared one, as the window does.
+    void setTranscoderPath(const QString& path);
+
+    // Starts each transcoder in a process group of its own, so that a signal aimed at the
+    // terminal's foreground group (Ctrl+C) reaches only the owner, which then decides how
+    // to end its conversions. Off by default.
+    void setOwnProcessGroup(bool own);
+
     ConversionOutcome lastOutcome() const;
     QString lastCommandLine() const;
 
@@ -78,6 +88,10 @@ signals:
     void Converting();
     void Complete();
     void ErrorEvent(const QString& ErrorMessage);
+    // How far the file being converted has got, as the transcoder reports it: raised when
+    // that changes, at most once per read of its output. A run that finished ends at its
+    // full duration when the duration is known.
+    void progressChanged(const clipvane::TranscodeProgress& progress);
 
 private:
     struct Private;
@@ -86,6 +100,7 @@ private:
     void runTranscoder(const QString& program, const QStringList& arguments);
     void waitForTranscoder(Run& run, const QString& program, const QStringList& arguments);
     ConversionOutcome outcomeOf(const Run& run, const QString& dest) const;
+    void reportProgress(Run& run);
     void onTick();
 
     Private* d;

@@ -3,16 +3,20 @@
 #include "app/ApplicationTitle.h"
 #include "app/PathHelpers.h"
 #include "app/Settings.h"
+#include "app/desktop/DesktopRunSignals.h"
 #include "app/ui/ApplicationIcon.h"
 #include "app/ui/Caption.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/LiteralProgressBar.h"
 #include "app/ui/PointerFeedback.h"
 #include "app/ui/SampleFiles.h"
+#include "batch/RunStatusText.h"
+#include "batch/RunSummary.h"
 #include "batch/ui/IntakeArea.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
 #include "batch/ui/RunArea.h"
+#include "batch/ui/RunStatusLine.h"
 #include "engine/Avc.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ui/FormatFrames.h"
@@ -96,6 +100,7 @@ Form1::Form1(Dialogs& dialogs, Settings& settings, const QString& programFolder,
     wireIntake();
     m_progressText = new ProgressText(ProgressBar1);
     Run = new RunArea(*this);
+    wireRunStatus();
 }
 
 Form1::~Form1() {
@@ -131,6 +136,7 @@ void Form1::buildControls() {
     ProgressBar1->setFormat(QString());
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setAlignment(Qt::AlignCenter);
+    StatusLine = new RunStatusLine(client);
 
     // Alt letters: A, F, L, R here; S (and C for "Cancel") on PushButton5; T and O on the
     // two output options.
@@ -173,6 +179,7 @@ void Form1::buildControls() {
     layout->addLayout(right, 0, 1);
     layout->addWidget(ProgressBar1, 1, 0);
     layout->addWidget(PushButton5, 1, 1);
+    layout->addWidget(StatusLine, 2, 0, 1, 2);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 0);
 
@@ -182,17 +189,43 @@ void Form1::buildControls() {
 }
 
 // Tab walks the window as it reads: the list and its buttons, the profile, the custom
-// boxes frame by frame and row by row, where the results go, and last the button that
-// starts the run.
+// boxes frame by frame and row by row, where the results go, the button that starts the
+// run, and during a run the "Stop" under it.
 void Form1::followScreenInTabOrder() {
     const QList<QWidget*> chain = {
-        ListView1,           PushButton1,      PushButton4,      PushButton6,     PushButton3,
-        Formats->Combo1,     Formats->Combo2,  Formats->Combo3,  Formats->Combo7, Formats->Combo8,
-        Formats->Combo9,     Formats->Check1,  Formats->Check2,  Formats->Combo4, Formats->Combo5,
-        Formats->Combo6,     Formats->Option1, Formats->Option2, Frame1->Option3, Frame1->Text2,
-        Frame1->PushButton2, Frame1->Option4,  PushButton5};
+        ListView1,           PushButton1,      PushButton4,     PushButton6,
+        PushButton3,         Formats->Combo1,  Formats->Combo2, Formats->Combo3,
+        Formats->Combo7,     Formats->Combo8,  Formats->Combo9, Formats->Check1,
+        Formats->Check2,     Formats->Combo4,  Formats->Combo5, Formats->Combo6,
+        Formats->Option1,    Formats->Option2, Frame1->Option3, Frame1->Text2,
+        Frame1->PushButton2, Frame1->Option4,  PushButton5,     StatusLine->stopButton()};
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+// The status line follows the run; "Stop" ends it after the current file.
+void Form1::wireRunStatus() {
+    connect(Run, &RunArea::runStarted, StatusLine, &RunStatusLine::runStarted);
+    connect(Run, &RunArea::fileStarted, StatusLine, &RunStatusLine::fileStarted);
+    connect(Run, &RunArea::fileProgressed, StatusLine, &RunStatusLine::fileProgressed);
+    connect(Run, &RunArea::runEnded, StatusLine, &RunStatusLine::runEnded);
+    connect(StatusLine, &RunStatusLine::stopRequested, Run, &RunArea::stopRun);
+
+    // The desktop shows the whole run on the program's icon, and tells its end when the
+    // user is looking elsewhere.
+    Desktop = new DesktopRunSignals(this);
+    connect(Run, &RunArea::fileStarted, Desktop, [this](int index, int files) {
+        Desktop->showProgress(RunFraction(index, files, TranscodeProgress{}), files - index + 1);
+    });
+    connect(Run, &RunArea::fileProgressed, Desktop,
+            [this](int index, int files, const TranscodeProgress& progress) {
+                Desktop->showProgress(RunFraction(index, files, progress), files - index + 1);
+            });
+    connect(Run, &RunArea::runEnded, Desktop, [this](const RunSummary& summary) {
+        Desktop->clearProgress();
+        if (!m_closeRequested && !isActiveWindow())
+            Desktop->notify(ApplicationTitle(), summary.text());
+    });
 }
 
 void Form1::watchPointers() {

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QUrl>
 
@@ -70,6 +71,32 @@ private:
     }
 };
 
+// Where a row keeps how its file ended (FileOutcome::Kind), beside its icon and tooltip.
+constexpr int kMarkRole = Qt::UserRole + 1;
+
+QStyle::StandardPixmap IconOf(FileOutcome::Kind kind) {
+    switch (kind) {
+    case FileOutcome::Kind::Converted:
+        return QStyle::SP_DialogApplyButton;
+    case FileOutcome::Kind::Failed:
+        return QStyle::SP_MessageBoxCritical;
+    case FileOutcome::Kind::Cancelled:
+        return QStyle::SP_DialogCancelButton;
+    case FileOutcome::Kind::NotStarted:
+        break;
+    }
+    return QStyle::SP_MessageBoxWarning;
+}
+
+// Exchanges the marks of two rows, as a move exchanges their texts.
+void SwapMarks(QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    for (int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), kMarkRole}) {
+        const QVariant kept = a->data(0, role);
+        a->setData(0, role, b->data(0, role));
+        b->setData(0, role, kept);
+    }
+}
+
 } // namespace
 
 QStringList LocalFilesOf(const QMimeData* data) {
@@ -115,6 +142,32 @@ void JobListArea::append(const QString& text) {
 void JobListArea::setRowText(QTreeWidgetItem* item, const QString& text) {
     item->setText(0, text);
     item->setToolTip(0, text);
+}
+
+void JobListArea::markRow(int row, const FileOutcome& outcome) {
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr)
+        return;
+    item->setIcon(0, style()->standardIcon(IconOf(outcome.kind), nullptr, this));
+    item->setToolTip(0, outcome.toolTip(item->text(0)));
+    item->setData(0, kMarkRole, static_cast<int>(outcome.kind));
+}
+
+std::optional<FileOutcome::Kind> JobListArea::rowMark(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr || !item->data(0, kMarkRole).isValid())
+        return std::nullopt;
+    return static_cast<FileOutcome::Kind>(item->data(0, kMarkRole).toInt());
+}
+
+void JobListArea::clearRowMarks() {
+    for (int row = 0; row < rowCount(); ++row) {
+        QTreeWidgetItem* item = topLevelItem(row);
+        for (int role : {int(Qt::DecorationRole), kMarkRole})
+            item->setData(0, role, QVariant());
+        // Without its mark the row's tooltip is its path again.
+        setRowText(item, item->text(0));
+    }
 }
 
 int JobListArea::rowCount() const {
@@ -193,8 +246,9 @@ void JobListArea::moveStep(const QPoint& position, qreal screenY) {
     if (under->text(0) == moving->text(0))
         return;
     const QString kept = moving->text(0);
-    setRowText(moving, under->text(0));
-    setRowText(under, kept);
+    moving->setText(0, under->text(0));
+    under->setText(0, kept);
+    SwapMarks(moving, under);
     setCurrentItem(under);
     const int row = indexOfTopLevelItem(under);
     m_movingRow = row;

@@ -2,6 +2,7 @@
 #include "app/ui/WindowHarness.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
+#include "batch/ui/RunStatusLine.h"
 #include "profiles/ui/FormatFrames.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ private slots:
 
 void TestKeyboard::tabFollowsTheScreen_data() {
     QTest::addColumn<QString>("profile");
+    QTest::addColumn<bool>("running");
     QTest::addColumn<bool>("besideSources");
     QTest::addColumn<QStringList>("chain");
 
@@ -71,16 +73,20 @@ void TestKeyboard::tabFollowsTheScreen_data() {
     const QStringList output = {"Option3", "Text2", "PushButton2", "PushButton5"};
 
     QTest::newRow("custom format, to a folder")
-        << "Custom Format" << false << listPart + custom + output;
+        << "Custom Format" << false << false << listPart + custom + output;
     // Disabled controls are passed over: the custom boxes of a named profile, the
     // folder box when results go beside the sources.
     QTest::newRow("named profile, beside the sources")
-        << "AVI (MPEG4-XviD-Best Quality)" << true
+        << "AVI (MPEG4-XviD-Best Quality)" << false << true
         << listPart + QStringList{"Option3", "PushButton5"};
+    // "Stop" shows under "Start Converting" while a run goes on.
+    QTest::newRow("during a run") << "AVI (MPEG4-XviD-Best Quality)" << true << true
+                                  << listPart + QStringList{"Option3", "PushButton5", "StopButton"};
 }
 
 void TestKeyboard::tabFollowsTheScreen() {
     QFETCH(QString, profile);
+    QFETCH(bool, running);
     QFETCH(bool, besideSources);
     QFETCH(QStringList, chain);
 
@@ -88,6 +94,8 @@ void TestKeyboard::tabFollowsTheScreen() {
     Form1& w = startActive(h);
     QVERIFY(w.Formats->selectProfile(profile));
     (besideSources ? w.Frame1->Option4 : w.Frame1->Option3)->setChecked(true);
+    if (running)
+        w.StatusLine->runStarted(1);
 
     w.ListView1->setFocus(Qt::OtherFocusReason);
     QStringList walked = {focusName()};
@@ -179,8 +187,8 @@ void TestKeyboard::mnemonicsDoNotClash() {
 
 void TestKeyboard::enterAndReturnPressAFocusedButton_data() {
     QTest::addColumn<QString>("button");
-    for (const char* name :
-         {"PushButton1", "PushButton4", "PushButton6", "PushButton3", "PushButton2", "PushButton5"})
+    for (const char* name : {"PushButton1", "PushButton4", "PushButton6", "PushButton3",
+                             "PushButton2", "PushButton5", "StopButton"})
         QTest::newRow(name) << name;
 }
 
@@ -191,6 +199,8 @@ void TestKeyboard::enterAndReturnPressAFocusedButton() {
     Form1& w = startActive(h);
     auto* target = w.findChild<QPushButton*>(button);
     QVERIFY(target);
+    if (button == QLatin1String("StopButton"))
+        w.StatusLine->runStarted(1); // it shows only during a run
     QSignalSpy clicked(target, &QAbstractButton::clicked);
     target->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), target);

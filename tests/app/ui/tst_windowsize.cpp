@@ -1,5 +1,6 @@
 #include "app/ui/WindowHarness.h"
 #include "batch/ui/RunArea.h"
+#include "batch/ui/RunStatusLine.h"
 #include "profiles/ui/FormatFrames.h"
 
 #include <QApplication>
@@ -39,8 +40,11 @@ void TestWindowSize::fitsASmallScreenWithAPanel() {
     WindowHarness h;
     Form1& w = h.start();
     QVERIFY(w.Formats->selectProfile(profile));
-    if (cancelCaption)
+    if (cancelCaption) {
         w.PushButton5->setText(QStringLiteral("&") + RunArea::kCancelCaption);
+        w.StatusLine->runStarted(1); // shows "Stop"
+        w.StatusLine->fileStarted(1, 1, QStringLiteral("/v/") + QString(300, QLatin1Char('x')));
+    }
     // The longest profile name is the box's widest item.
     w.Formats->Combo1->setCurrentIndex(w.Formats->Combo1->count() - 1);
 
