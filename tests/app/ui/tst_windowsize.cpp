@@ -58,7 +58,9 @@ void TestWindowSize::fitsASmallScreenWithAPanel() {
     QCoreApplication::processEvents();
     for (QWidget* child : w.findChildren<QWidget*>()) {
         const QSize asked = child->minimumSizeHint().boundedTo(child->maximumSize());
-        if (!child->isVisible() || asked.isEmpty())
+        // A widget that ignores its size hint (the run's status text) is cut on purpose.
+        if (!child->isVisible() || asked.isEmpty() ||
+            child->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
             continue;
         QVERIFY2(child->width() >= asked.width(), qPrintable(child->objectName()));
     }

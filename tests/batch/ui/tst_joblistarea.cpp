@@ -248,7 +248,7 @@ void TestJobListArea::marksMoveWithTheirRows() {
     QCOMPARE(list.rows(), (QStringList{r[2], r[1], r[0]}));
     QCOMPARE(list.rowMark(0), std::nullopt);
     QVERIFY(list.topLevelItem(0)->icon(0).isNull());
-    QVERIFY(list.topLevelItem(0)->toolTip(0).isEmpty());
+    QCOMPARE(list.topLevelItem(0)->toolTip(0), r[2]); // an unmarked row's tooltip: its path
     QCOMPARE(list.rowMark(1), std::optional(FileOutcome::Kind::Converted));
     QCOMPARE(list.rowMark(2), std::optional(FileOutcome::Kind::Failed));
     QVERIFY(!list.topLevelItem(2)->icon(0).isNull());
@@ -258,7 +258,7 @@ void TestJobListArea::marksMoveWithTheirRows() {
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(list.rowMark(row), std::nullopt);
         QVERIFY(list.topLevelItem(row)->icon(0).isNull());
-        QVERIFY(list.topLevelItem(row)->toolTip(0).isEmpty());
+        QCOMPARE(list.topLevelItem(row)->toolTip(0), list.rowText(row));
     }
     QCOMPARE(list.rows(), (QStringList{r[2], r[1], r[0]}));
 }
