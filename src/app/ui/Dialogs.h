@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class QMessageBox;
 class QWidget;
 
 namespace clipvane {
@@ -48,6 +50,11 @@ public:
     QStringList openFiles(const QString& title, const QString& filter) override;
     QString pickFolder(const QString& title, const QString& initialFolder) override;
     void openFolder(const QString& folder) override;
+
+    // The box that message() or question() shows, made but not shown, so that its look
+    // can be checked without a modal dialog.
+    std::unique_ptr<QMessageBox> messageBox(const QString& title, const QString& text, Icon icon,
+                                            bool yesNo) const;
 
 private:
     QWidget* m_owner;

@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/desktop/DesktopRunSignals.h"
 #include "app/ui/ApplicationIcon.h"
+#include "app/ui/Caption.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/LiteralProgressBar.h"
 #include "app/ui/PointerFeedback.h"
@@ -45,6 +46,7 @@ const QString Form1::kUnloadLocation =
     QStringLiteral("in Clipvane2021/08/31.Form1.Form_QueryUnload ");
 const QString Form1::kClearLocation =
     QStringLiteral("in Clipvane2021/08/31.Form1.PushButton3_Click ");
+const QString Form1::kGeometryKey = QStringLiteral("WindowGeometry");
 
 // The transcoding component writes its liveness text into the progress bar.
 class Form1::ProgressText : public ProgressTextSink {
@@ -59,10 +61,13 @@ private:
 
 namespace {
 
-QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
+// A push button whose caption marks its Alt-key letter with "&". Enter and Return press
+// a focused button as Space does (outside a dialog Qt's buttons only take Space).
+QPushButton* makeButton(const QString& name, const QString& marked, QWidget* parent) {
+    auto* button = new QPushButton(parent);
     button->setObjectName(name);
-    button->setAccessibleName(caption);
+    SetCaption(button, marked);
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -91,6 +96,7 @@ Form1::Form1(Dialogs& dialogs, Settings& settings, const QString& programFolder,
     setObjectName(QStringLiteral("Form1"));
     m_pointer = new PointerFeedback(this);
     buildControls();
+    followScreenInTabOrder();
     watchPointers();
     wireIntake();
     m_progressText = new ProgressText(ProgressBar1);
@@ -133,28 +139,30 @@ void Form1::buildControls() {
     ProgressBar1->setAlignment(Qt::AlignCenter);
     StatusLine = new RunStatusLine(client);
 
+    // Alt letters: A, F, L, R here; S (and C for "Cancel") on PushButton5; T and O on the
+    // two output options.
     PushButton1 =
-        makeButton(QStringLiteral("PushButton1"), QStringLiteral("Add Video File(s)"), client);
+        makeButton(QStringLiteral("PushButton1"), QStringLiteral("&Add Video File(s)"), client);
     PushButton4 = makeButton(QStringLiteral("PushButton4"),
-                             QStringLiteral("Add All Video File(s) In Folder"), client);
+                             QStringLiteral("Add All Video File(s) In &Folder"), client);
     PushButton5 =
-        makeButton(QStringLiteral("PushButton5"), QStringLiteral("Start Converting"), client);
-    PushButton3 = makeButton(QStringLiteral("PushButton3"), QStringLiteral("Clear List"), client);
+        makeButton(QStringLiteral("PushButton5"), QStringLiteral("&Start Converting"), client);
+    PushButton3 = makeButton(QStringLiteral("PushButton3"), QStringLiteral("Clea&r List"), client);
     PushButton6 = makeButton(QStringLiteral("PushButton6"),
-                             QStringLiteral("Load Sample/Example Files"), client);
+                             QStringLiteral("&Load Sample/Example Files"), client);
     PushButton5->setDefault(true);
     PushButton5->setMinimumHeight(PushButton5->sizeHint().height() * 3 / 2);
     QFont strong = PushButton5->font();
     strong.setBold(true);
     PushButton5->setFont(strong);
 
-    // Left: the list with its buttons under it. Right: what to make and where to put it.
-    auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(PushButton1);
-    listButtons->addWidget(PushButton4);
-    listButtons->addWidget(PushButton6);
-    listButtons->addStretch(1);
-    listButtons->addWidget(PushButton3);
+    // Left: the list with its buttons under it, two by two so that the window fits a
+    // small screen. Right: what to make and where to put it.
+    auto* listButtons = new QGridLayout;
+    listButtons->addWidget(PushButton1, 0, 0);
+    listButtons->addWidget(PushButton4, 0, 1);
+    listButtons->addWidget(PushButton6, 1, 0);
+    listButtons->addWidget(PushButton3, 1, 1);
 
     auto* left = new QVBoxLayout;
     left->addWidget(ListView1, 1);
@@ -179,6 +187,21 @@ void Form1::buildControls() {
     connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Click(); });
 
     resize(1180, 720);
+}
+
+// Tab walks the window as it reads: the list and its buttons, the profile, the custom
+// boxes frame by frame and row by row, where the results go, the button that starts the
+// run, and during a run the "Stop" under it.
+void Form1::followScreenInTabOrder() {
+    const QList<QWidget*> chain = {
+        ListView1,           PushButton1,      PushButton4,     PushButton6,
+        PushButton3,         Formats->Combo1,  Formats->Combo2, Formats->Combo3,
+        Formats->Combo7,     Formats->Combo8,  Formats->Combo9, Formats->Check1,
+        Formats->Check2,     Formats->Combo4,  Formats->Combo5, Formats->Combo6,
+        Formats->Option1,    Formats->Option2, Frame1->Option3, Frame1->Text2,
+        Frame1->PushButton2, Frame1->Option4,  PushButton5,     StatusLine->stopButton()};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 // The status line follows the run; "Stop" ends it after the current file.
@@ -298,6 +321,18 @@ void Form1::Form_Load() {
             Run->connectConverter(AVC1);
         }
     });
+    restoreWindowGeometry();
+}
+
+// The window comes back with the size and place it had when it was closed (Qt moves it
+// onto a screen if that one is gone). Without a usable stored value it keeps its first
+// size.
+void Form1::restoreWindowGeometry() {
+    const auto stored =
+        QByteArray::fromBase64Encoding(m_settings.read(kGeometryKey, QString()).toLatin1(),
+                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (stored && !stored.decoded.isEmpty())
+        restoreGeometry(stored.decoded);
 }
 
 void Form1::restoreSteps(ErrorTrap& trap) {
@@ -336,6 +371,7 @@ void Form1::Form_QueryUnload() {
         trap.step(line, [&] { m_settings.write(entry.key, Formats->storedText(entry.control)); });
         line += 2;
     }
+    m_settings.write(kGeometryKey, QString::fromLatin1(saveGeometry().toBase64()));
     // A run still under way holds the component inside its wait; it is let go when the
     // run has ended and the close is repeated.
     trap.step(126, [&] {

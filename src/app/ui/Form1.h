@@ -35,6 +35,8 @@ public:
     static const QString kLoadLocation;
     static const QString kUnloadLocation;
     static const QString kClearLocation;
+    // The settings key that holds the window's size and position between starts.
+    static const QString kGeometryKey;
 
     // The program folder holds the optional files "x/o.cjs", "HAND-M.CUR", "drag.ico" and
     // the folder "Samples"; empty means the folder of the executable.
@@ -97,11 +99,13 @@ protected:
 
 private:
     void buildControls();
+    void followScreenInTabOrder();
     void watchPointers();
     void wireIntake();
     void wireRunStatus();
     void ApplySkin();
     void restoreSteps(ErrorTrap& trap);
+    void restoreWindowGeometry();
     void releaseTranscoder();
 
     Dialogs& m_dialogs;

@@ -23,6 +23,7 @@ const QString IntakeArea::kAddFilesTitle =
     QStringLiteral("Add File(s) - Hold Ctrl or Shift to select multiple files");
 const QString IntakeArea::kAddFilesFilter =
     QStringLiteral("Supported Video Files (*.wmv *.flv *.avi *.mpg *.mpeg *.mov *.mp4)");
+const QString IntakeArea::kAllFilesFilter = QStringLiteral("All files (*)");
 const QString IntakeArea::kFolderTitle = QStringLiteral("Please select folder:");
 
 QString IntakeArea::ExtensionPrompt() {
@@ -48,7 +49,10 @@ WalkHooks IntakeArea::walkHooks() const {
 void IntakeArea::PushButton1_Click() {
     ErrorTrap trap(kAddFilesLocation, m_reporter);
     QStringList chosen;
-    trap.step(112, [&] { chosen = m_dialogs.openFiles(kAddFilesTitle, kAddFilesFilter); });
+    trap.step(112, [&] {
+        chosen = m_dialogs.openFiles(kAddFilesTitle,
+                                     kAddFilesFilter + QStringLiteral(";;") + kAllFilesFilter);
+    });
     if (trap.test(114, [&] { return chosen.isEmpty(); }))
         return;
     if (trap.test(118, [&] { return chosen.size() == 1; })) {

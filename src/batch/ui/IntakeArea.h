@@ -27,6 +27,9 @@ public:
     static const QString kAddAllLocation;
     static const QString kAddFilesTitle;
     static const QString kAddFilesFilter;
+    // The second choice of the file dialog, after kAddFilesFilter: FFmpeg reads many
+    // containers beyond the seven listed (.mkv and .webm among them).
+    static const QString kAllFilesFilter;
     static const QString kFolderTitle;
     // The extension prompt of "Add All", with its two line breaks.
     static QString ExtensionPrompt();

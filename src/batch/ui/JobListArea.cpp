@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QUrl>
 
 namespace clipvane {
@@ -22,6 +24,53 @@ namespace {
 
 // 7000 twips at 96 dots per inch.
 constexpr int kColumnWidth = (7000 * 96 + 720) / 1440;
+
+// The list's header. The blank part right of the column is drawn as an empty last section
+// of the header, so the header reads as one bar up to the list's edge, and the column
+// keeps the divider that the user drags to widen it.
+class ListHeader : public QHeaderView {
+public:
+    explicit ListHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent) {
+        // What a tree view's own header starts with.
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setSectionsMovable(true);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (blankArea().isEmpty())
+            return;
+        // The blank area is the last section now.
+        if (option->position == QStyleOptionHeader::OnlyOneSection)
+            option->position = QStyleOptionHeader::Beginning;
+        else if (option->position == QStyleOptionHeader::End)
+            option->position = QStyleOptionHeader::Middle;
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QHeaderView::paintEvent(event);
+        const QRect blank = blankArea();
+        if (blank.isEmpty())
+            return;
+        QPainter painter(viewport());
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = blank;
+        option.position = QStyleOptionHeader::End;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, this);
+    }
+
+private:
+    QRect blankArea() const {
+        const int width = viewport()->width();
+        const int sections = length() - offset();
+        if (isRightToLeft())
+            return {0, 0, width - sections, viewport()->height()};
+        return {sections, 0, width - sections, viewport()->height()};
+    }
+};
 
 // Where a row keeps how its file ended (FileOutcome::Kind), beside its icon and tooltip.
 constexpr int kMarkRole = Qt::UserRole + 1;
@@ -65,6 +114,7 @@ JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
     : QTreeWidget(parent)
     , m_pointer(pointer) {
     setObjectName(QStringLiteral("ListView1"));
+    setHeader(new ListHeader(this));
     setAccessibleName(QStringLiteral("Video File(s)"));
     setToolTip(kHint);
     viewport()->setToolTip(kHint);
@@ -76,6 +126,7 @@ JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideMiddle);
     header()->setStretchLastSection(false);
     // The list never drags rows out itself; it only takes files dropped on it.
     setDragEnabled(false);
@@ -86,8 +137,12 @@ JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
 }
 
 void JobListArea::append(const QString& text) {
-    auto* item = new QTreeWidgetItem(this);
+    setRowText(new QTreeWidgetItem(this), text);
+}
+
+void JobListArea::setRowText(QTreeWidgetItem* item, const QString& text) {
     item->setText(0, text);
+    item->setToolTip(0, text);
 }
 
 void JobListArea::markRow(int row, const FileOutcome& outcome) {
@@ -109,8 +164,10 @@ std::optional<FileOutcome::Kind> JobListArea::rowMark(int row) const {
 void JobListArea::clearRowMarks() {
     for (int row = 0; row < rowCount(); ++row) {
         QTreeWidgetItem* item = topLevelItem(row);
-        for (int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), kMarkRole})
+        for (int role : {int(Qt::DecorationRole), kMarkRole})
             item->setData(0, role, QVariant());
+        // Without its mark the row's tooltip is its path again.
+        setRowText(item, item->text(0));
     }
 }
 

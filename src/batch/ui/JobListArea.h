@@ -17,6 +17,8 @@ class PointerFeedback;
 // removed (double-click, Delete) and cleared except while the window is busy, and moved by
 // pressing on a row and dragging it, which exchanges its text with the row under the
 // pointer. Dropped local files are handed on through filesDropped. Rows are indexed from 0.
+// A path too long for the column is elided in the middle, so its file name stays in view;
+// the row's tooltip holds the whole path.
 class JobListArea : public QTreeWidget {
     Q_OBJECT
 public:
@@ -72,6 +74,7 @@ protected:
 
 private:
     void moveStep(const QPoint& position, qreal screenY);
+    static void setRowText(QTreeWidgetItem* item, const QString& text);
 
     PointerFeedback& m_pointer;
     std::optional<QCursor> m_dragPointer;

@@ -3,6 +3,7 @@
 
 #include "app/PathHelpers.h"
 #include "app/Settings.h"
+#include "app/ui/Caption.h"
 #include "app/ui/PickFolder.h"
 
 #include <QGridLayout>
@@ -25,8 +26,8 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     setObjectName(QStringLiteral("Frame1"));
     setAccessibleName(title());
 
-    Option3 = new QRadioButton(QStringLiteral("Save results to this folder:"), this);
-    Option4 = new QRadioButton(QStringLiteral("Save results in folder of original file"), this);
+    Option3 = new QRadioButton(this);
+    Option4 = new QRadioButton(this);
     Frame6 = new QWidget(this);
     Text2 = new QLineEdit(Frame6);
     PushButton2 = new QPushButton(QStringLiteral("..."), Frame6);
@@ -36,12 +37,13 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     Frame6->setObjectName(QStringLiteral("Frame6"));
     Text2->setObjectName(QStringLiteral("Text2"));
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
-    Option3->setAccessibleName(Option3->text());
-    Option4->setAccessibleName(Option4->text());
-    Frame6->setAccessibleName(Option3->text());
-    Text2->setAccessibleName(Option3->text());
+    SetCaption(Option3, QStringLiteral("Save results to &this folder:"));
+    SetCaption(Option4, QStringLiteral("Save results in folder of &original file"));
+    Frame6->setAccessibleName(CaptionOf(Option3));
+    Text2->setAccessibleName(CaptionOf(Option3));
     PushButton2->setAccessibleName(PushButton2->text());
     PushButton2->setToolTip(QStringLiteral("Choose the output folder"));
+    PushButton2->setAutoDefault(true); // Enter and Return press it, as Space does
     PushButton2->setFixedWidth(PushButton2->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
                                28);
 

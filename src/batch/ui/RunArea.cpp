@@ -4,6 +4,7 @@
 #include "app/ApplicationTitle.h"
 #include "app/ErrorTrap.h"
 #include "app/PathHelpers.h"
+#include "app/ui/Caption.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Form1.h"
 #include "batch/ConvertFile.h"
@@ -35,6 +36,16 @@ const QString RunArea::kLocation = QStringLiteral("in Clipvane2021/08/31.Form1.P
 const QString RunArea::kStartCaption = QStringLiteral("Start Converting");
 const QString RunArea::kCancelCaption = QStringLiteral("Cancel");
 const QString RunArea::kIdleText = QStringLiteral("Progress Bar");
+
+namespace {
+
+// The two captions with their Alt-key letters; no other control of the window uses them.
+QString withMnemonic(const QString& caption) {
+    return caption == RunArea::kCancelCaption ? QStringLiteral("&Cancel")
+                                              : QStringLiteral("&Start Converting");
+}
+
+} // namespace
 
 RunArea::RunArea(Form1& window)
     : QObject(&window)
@@ -82,7 +93,7 @@ void RunArea::fileEnded(int row, const QString& source, const FileOutcome& outco
 void RunArea::PushButton5_Click() {
     // While a run goes on every click cancels the file being converted; the caption is
     // not trusted alone, so no second run can start nested inside the first.
-    if (m_running || m_window.PushButton5->text() != kStartCaption) {
+    if (m_running || CaptionOf(m_window.PushButton5) != kStartCaption) {
         // The second click of a double-click on "Start Converting" lands on "Cancel"; it
         // was meant to start the run, not to end its first file.
         if (m_running && m_startClick.elapsed() < QApplication::doubleClickInterval())
@@ -241,8 +252,7 @@ void RunArea::AVC1_ErrorEvent(const QString& ErrorMessage) {
 }
 
 void RunArea::setCaption(const QString& caption) {
-    m_window.PushButton5->setText(caption);
-    m_window.PushButton5->setAccessibleName(caption);
+    SetCaption(m_window.PushButton5, withMnemonic(caption));
 }
 
 void RunArea::setBusy(bool busy) {

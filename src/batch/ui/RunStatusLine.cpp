@@ -29,6 +29,7 @@ RunStatusLine::RunStatusLine(QWidget* parent)
     m_stop->setAccessibleName(QStringLiteral("Stop the run"));
     m_stop->setToolTip(QStringLiteral("Cancel the file being converted and convert no more"));
     m_stop->setVisible(false);
+    m_stop->setAutoDefault(true); // Enter and Return press it, as Space does
     connect(m_stop, &QPushButton::clicked, this, &RunStatusLine::stopRequested);
 
     // The line keeps its height whether "Stop" shows or not, so nothing above it moves.

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileFormValues.h"
+#include "profiles/ui/ProfileBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,8 +16,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace clipvane {
 
@@ -75,8 +74,8 @@ QGroupBox* makeFrame(const QString& name, const QString& caption, QWidget* paren
     return frame;
 }
 
-QComboBox* makeBox(const QString& name, bool editable, QWidget* parent) {
-    auto* box = named(new QComboBox(parent), name);
+QComboBox* setUpBox(QComboBox* box, const QString& name, bool editable) {
+    named(box, name);
     box->setEditable(editable);
     // Typed values are used as typed; a typed text must never become a new item.
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -86,6 +85,10 @@ QComboBox* makeBox(const QString& name, bool editable, QWidget* parent) {
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(8);
     return box;
+}
+
+QComboBox* makeBox(const QString& name, bool editable, QWidget* parent) {
+    return setUpBox(new QComboBox(parent), name, editable);
 }
 
 // A label beside a box: the box takes the label's text as its accessible name, and the
@@ -117,14 +120,10 @@ FormatFrames::FormatFrames(QWidget* parent)
     setObjectName(QStringLiteral("FormatFrames"));
 
     Frame3 = makeFrame(QStringLiteral("Frame3"), QStringLiteral("Profile"), this);
-    Combo1 = makeBox(QStringLiteral("Combo1"), false, Frame3);
+    Combo1 = setUpBox(new ProfileBox(Frame3), QStringLiteral("Combo1"), false);
     Combo1->setAccessibleName(QStringLiteral("Profile"));
-    // Wide enough for the longest profile name.
-    const QStringList& profiles = Catalogue::profiles();
-    Combo1->setMinimumContentsLength(int(
-        std::max_element(profiles.begin(), profiles.end(), [](const QString& a, const QString& b) {
-            return a.size() < b.size();
-        })->size()));
+    // Room for most names; a longer one is cut short in the box, never widening the window.
+    Combo1->setMinimumContentsLength(16);
     auto* profileLayout = new QHBoxLayout(Frame3);
     profileLayout->addWidget(Combo1, 1);
 

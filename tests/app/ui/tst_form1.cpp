@@ -2,6 +2,7 @@
 #include "app/ApplicationTitle.h"
 #include "app/ErrorTrap.h"
 #include "app/PathHelpers.h"
+#include "app/ui/Caption.h"
 #include "app/ui/WindowHarness.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
@@ -103,12 +104,12 @@ void TestForm1::everyControlHasItsNameAndCaption() {
     for (const auto& [name, caption] : buttons) {
         auto* button = h.find<QPushButton>(name);
         QVERIFY2(button, name);
-        QCOMPARE(button->text(), caption);
+        QCOMPARE(CaptionOf(button), caption);
         QCOMPARE(button->accessibleName(), caption);
     }
-    QCOMPARE(h.find<QRadioButton>("Option3")->text(),
+    QCOMPARE(CaptionOf(h.find<QRadioButton>("Option3")),
              QStringLiteral("Save results to this folder:"));
-    QCOMPARE(h.find<QRadioButton>("Option4")->text(),
+    QCOMPARE(CaptionOf(h.find<QRadioButton>("Option4")),
              QStringLiteral("Save results in folder of original file"));
     QCOMPARE(h.find<QGroupBox>("Frame1")->title(), QStringLiteral("Save Option"));
     for (const char* name : {"ListView1", "Frame6", "Text2", "ProgressBar1", "Frame3", "Frame4",

@@ -136,8 +136,11 @@ void TestIntake::addFilesFromTheDialog() {
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked[0].title, QStringLiteral("Add File(s) - Hold Ctrl or Shift to select "
                                             "multiple files"));
-    QCOMPARE(asked[0].extra, QStringLiteral("Supported Video Files (*.wmv *.flv *.avi *.mpg "
-                                            "*.mpeg *.mov *.mp4)"));
+    // The seven video types come first, and are the dialog's default; every file second.
+    QCOMPARE(asked[0].extra.split(QStringLiteral(";;")),
+             (QStringList{QStringLiteral("Supported Video Files (*.wmv *.flv *.avi *.mpg "
+                                         "*.mpeg *.mov *.mp4)"),
+                          QStringLiteral("All files (*)")}));
     QVERIFY(h.reports().isEmpty());
     QVERIFY(!w.pointer().isBusy());
 }

@@ -3,11 +3,14 @@
 #include "app/ui/WindowHarness.h"
 #include "batch/ui/JobListArea.h"
 
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QUrl>
 
 using namespace clipvane;
@@ -59,6 +62,9 @@ private slots:
     void scrollAhead_data();
     void scrollAhead();
     void dragPointerAndHint();
+    void tooltipOfARowHoldsItsWholePath_data();
+    void tooltipOfARowHoldsItsWholePath();
+    void headerRunsOnPastTheColumn();
     void dropAcceptance_data();
     void dropAcceptance();
 
@@ -243,7 +249,7 @@ void TestJobListArea::marksMoveWithTheirRows() {
     QCOMPARE(list.rows(), (QStringList{r[2], r[1], r[0]}));
     QCOMPARE(list.rowMark(0), std::nullopt);
     QVERIFY(list.topLevelItem(0)->icon(0).isNull());
-    QVERIFY(list.topLevelItem(0)->toolTip(0).isEmpty());
+    QCOMPARE(list.topLevelItem(0)->toolTip(0), r[2]); // an unmarked row's tooltip: its path
     QCOMPARE(list.rowMark(1), std::optional(FileOutcome::Kind::Converted));
     QCOMPARE(list.rowMark(2), std::optional(FileOutcome::Kind::Failed));
     QVERIFY(!list.topLevelItem(2)->icon(0).isNull());
@@ -253,7 +259,7 @@ void TestJobListArea::marksMoveWithTheirRows() {
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(list.rowMark(row), std::nullopt);
         QVERIFY(list.topLevelItem(row)->icon(0).isNull());
-        QVERIFY(list.topLevelItem(row)->toolTip(0).isEmpty());
+        QCOMPARE(list.topLevelItem(row)->toolTip(0), list.rowText(row));
     }
     QCOMPARE(list.rows(), (QStringList{r[2], r[1], r[0]}));
 }
@@ -326,6 +332,70 @@ void TestJobListArea::dragPointerAndHint() {
     mouse(plain, QEvent::MouseButtonPress, centreOf(plain, 0));
     QCOMPARE(plain.viewport()->cursor().shape(), Qt::ArrowCursor);
     mouse(plain, QEvent::MouseButtonRelease, centreOf(plain, 0));
+}
+
+void TestJobListArea::tooltipOfARowHoldsItsWholePath_data() {
+    QTest::addColumn<int>("hoverRow"); // -1: the blank area below the rows
+    QTest::addColumn<bool>("afterMove");
+    QTest::addColumn<int>("expectedRow"); // the row whose original text is expected; -1: hint
+
+    QTest::newRow("long path") << 0 << false << 0;
+    QTest::newRow("short path") << 1 << false << 1;
+    QTest::newRow("blank area shows the hint") << -1 << false << -1;
+    // Dragging row 0 onto row 1 exchanges the texts; each tooltip goes with its text.
+    QTest::newRow("moved down") << 1 << true << 0;
+    QTest::newRow("moved up") << 0 << true << 1;
+}
+
+void TestJobListArea::tooltipOfARowHoldsItsWholePath() {
+    QFETCH(int, hoverRow);
+    QFETCH(bool, afterMove);
+    QFETCH(int, expectedRow);
+
+    const QStringList paths = {
+        QStringLiteral("/home/someone/Videos/Holidays/2025/Summer on the coast with the whole "
+                       "family/raw camera files/day three/evening at the harbour - long take.mp4"),
+        QStringLiteral("/home/someone/Videos/short.avi")};
+    JobListArea& list = fill(paths);
+    // The long path does not fit its column: the row shows a part of it.
+    QVERIFY(list.fontMetrics().horizontalAdvance(paths[0]) > list.columnWidth(0));
+    if (afterMove) {
+        mouse(list, QEvent::MouseButtonPress, centreOf(list, 0));
+        mouse(list, QEvent::MouseMove, centreOf(list, 1));
+        mouse(list, QEvent::MouseButtonRelease, centreOf(list, 1));
+        QCOMPARE(list.rows(), (QStringList{paths[1], paths[0]}));
+    }
+
+    const QPoint at =
+        hoverRow >= 0 ? centreOf(list, hoverRow) : QPoint(10, list.viewport()->height() - 10);
+    QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), expectedRow >= 0 ? paths[expectedRow] : JobListArea::kHint);
+    QToolTip::hideText();
+}
+
+void TestJobListArea::headerRunsOnPastTheColumn() {
+    // The blank header area right of the column has the header's own face up to the
+    // list's edge, while the column keeps its width.
+    JobListArea& list = fill(letters(1));
+    m_h->window->resize(1000, 600);
+    QCoreApplication::processEvents();
+    QHeaderView* header = list.header();
+    QCOMPARE(list.columnWidth(0), 467);
+    QVERIFY(header->viewport()->width() > 467 + 40);
+
+    const QImage face = header->viewport()->grab().toImage();
+    const int inColumn = 467 - 12;         // right of the title, left of the divider
+    const int inBlank = face.width() - 12; // near the list's edge
+    for (int y = 1; y < face.height(); ++y)
+        QCOMPARE(face.pixelColor(inBlank, y).name(), face.pixelColor(inColumn, y).name());
+    // The column's divider, which the user drags to widen it, still shows.
+    const int middle = face.height() / 2;
+    bool divider = false;
+    for (int x = 467 - 3; x <= 467 + 1; ++x)
+        divider = divider || face.pixelColor(x, middle) != face.pixelColor(inColumn, middle);
+    QVERIFY(divider);
 }
 
 void TestJobListArea::dropAcceptance_data() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunFixture.h"
 
+#include "app/ui/Caption.h"
 #include "app/ui/Form1.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
@@ -52,7 +53,7 @@ struct Look {
 };
 
 Look lookOf(const Form1& w) {
-    return {w.PushButton5->text(), w.cursor().shape() == Qt::WaitCursor, w.ProgressBar1->value(),
+    return {CaptionOf(w.PushButton5), w.cursor().shape() == Qt::WaitCursor, w.ProgressBar1->value(),
             w.ProgressBar1->format()};
 }
 
@@ -309,7 +310,7 @@ void TestRun::listEditsAndASecondRunAreRefusedDuringARun() {
         w.ListView1->append(f.media.filePath(QStringLiteral("late.mpg")));
         // The second click cancels the file being converted; it starts nothing.
         QTest::mouseClick(w.PushButton5, Qt::LeftButton);
-        captionAfterSecondClick = w.PushButton5->text();
+        captionAfterSecondClick = CaptionOf(w.PushButton5);
     });
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunFixture.h"
 
+#include "app/ui/Caption.h"
 #include "app/ui/Form1.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
@@ -164,7 +165,7 @@ void TestRunEdges::aDoubleClickOnStartDoesNotCancel() {
     const int delay = secondClickMs * QApplication::doubleClickInterval() / 8;
     QTimer::singleShot(delay, &w, [&] {
         QTest::mouseClick(w.PushButton5, Qt::LeftButton);
-        captionAfterSecondClick = w.PushButton5->text();
+        captionAfterSecondClick = CaptionOf(w.PushButton5);
     });
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunFixture.h"
 
+#include "app/ui/Caption.h"
 #include "app/ui/Form1.h"
 #include "batch/RunSummary.h"
 #include "batch/ui/JobListArea.h"
@@ -136,7 +137,7 @@ void TestRunStatus::rowsAreMarkedWithHowTheirFileEnded() {
                                      "\nNot converted: cancelled; the partial result was kept as " +
                                      f.out.filePath("long.avi"));
     QCOMPARE(toolTipOf(list, 3), sources[3] + "\nNot started: the profile is not defined");
-    QVERIFY(toolTipOf(list, 4).isEmpty());
+    QCOMPARE(toolTipOf(list, 4), list.rowText(4)); // unmarked: the path alone
     QVERIFY(!list.topLevelItem(0)->icon(0).isNull());
     // The rows' texts stay the source paths.
     QCOMPARE(list.rows().mid(0, 4), sources);
@@ -191,7 +192,7 @@ void TestRunStatus::stopEndsTheRunAfterTheCurrentFile() {
     QVERIFY(w.StatusLine->stopButton()->isHidden());
     QCOMPARE(f.messages(), QStringList{QStringLiteral(
                                "Done.\n\nThis file was not converted:\nlong.mpg: cancelled")});
-    QCOMPARE(w.PushButton5->text(), QStringLiteral("Start Converting"));
+    QCOMPARE(CaptionOf(w.PushButton5), QStringLiteral("Start Converting"));
 }
 
 // Nobody is left to read that the file is partial, so it must not stay under its name.

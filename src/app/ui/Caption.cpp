@@ -1,0 +1,18 @@
+#include "app/ui/Caption.h"
+
+#include "app/Mnemonic.h"
+
+#include <QAbstractButton>
+
+namespace clipvane {
+
+void SetCaption(QAbstractButton* button, const QString& marked) {
+    button->setText(marked);
+    button->setAccessibleName(WithoutMnemonic(marked));
+}
+
+QString CaptionOf(const QAbstractButton* button) {
+    return WithoutMnemonic(button->text());
+}
+
+} // namespace clipvane
