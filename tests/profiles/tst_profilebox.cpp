@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "profiles/Catalogue.h"
 #include "profiles/ui/FormatFrames.h"
 #include "profiles/ui/ProfileBox.h"

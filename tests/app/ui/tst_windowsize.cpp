@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/WindowHarness.h"
 #include "batch/ui/RunArea.h"
 #include "batch/ui/RunStatusLine.h"
