@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringView>
+
+namespace clipvane {
+
+// A file-name wildcard as the platform's file dialogs read it: letters match in any case,
+// "*" stands for any run of characters (also none), "?" for one character, every other
+// character for itself, and "*.*" takes every name, also one without a dot.
+class NamePattern {
+public:
+    explicit NamePattern(const QString& pattern);
+
+    bool matches(QStringView name) const;
+
+private:
+    bool m_all;
+    QRegularExpression m_regex;
+};
+
+} // namespace clipvane
