@@ -1,5 +1,6 @@
 #include "engine/ConverterSettings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -56,6 +57,19 @@ bool IsFilterSafeSize(const QString& size) {
     return safe.match(size).hasMatch();
 }
 
+// Paths are handed over absolute: a relative name holding ":" would be read as a protocol,
+// and one starting with "-" as an option. QFileInfo leaves a text holding a NUL as it is,
+// and the process would receive it cut at the NUL, so such a text is made absolute by hand:
+// whatever is left of it after the cut is then still a path.
+QString AbsolutePath(const QString& path) {
+    if (path.isEmpty())
+        return path;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (QDir::isAbsolutePath(absolute))
+        return absolute;
+    return QDir::currentPath() + QLatin1Char('/') + path;
+}
+
 } // namespace
 
 QString BuildCommandLine(const ConverterSettings& s, bool overWrite,
@@ -103,12 +117,8 @@ QString BuildCommandLine(const ConverterSettings& s, bool overWrite,
 
 QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite) {
     const bool gif = IsGifOutput(s.DestFile);
-    // Absolute paths: a relative name holding ":" would be read as a protocol, and one
-    // starting with "-" as an option.
-    const QString source =
-        s.SourceFile.isEmpty() ? QString() : QFileInfo(s.SourceFile).absoluteFilePath();
-    const QString dest =
-        s.DestFile.isEmpty() ? QString() : QFileInfo(s.DestFile).absoluteFilePath();
+    const QString source = AbsolutePath(s.SourceFile);
+    const QString dest = AbsolutePath(s.DestFile);
 
     QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
                      QStringLiteral("-i"), source};

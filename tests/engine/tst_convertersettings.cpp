@@ -65,6 +65,7 @@ private slots:
     void transcoderArguments_data();
     void transcoderArguments();
     void relativePathsBecomeAbsolute();
+    void relativePathHoldingNulStaysAPath();
 };
 
 void TestConverterSettings::commandLine_data() {
@@ -248,6 +249,20 @@ void TestConverterSettings::relativePathsBecomeAbsolute() {
     QCOMPARE(args.size(), 5);
     QCOMPARE(args.at(3), QDir::current().absoluteFilePath(s.SourceFile));
     QCOMPARE(args.at(4), QDir::current().absoluteFilePath(s.DestFile));
+}
+
+// The process receives each argument cut at its first NUL; what is left of a path must
+// still be a path, never an option.
+void TestConverterSettings::relativePathHoldingNulStaysAPath() {
+    ConverterSettings s;
+    s.SourceFile = QStringLiteral("-f") + QChar(0) + QStringLiteral("clip.mov");
+    s.DestFile = QStringLiteral("-y") + QChar(0) + QStringLiteral(".avi");
+    const QStringList args = BuildTranscoderArguments(s, false);
+    QCOMPARE(args.size(), 5);
+    QCOMPARE(args.at(3), QDir::currentPath() + QLatin1Char('/') + s.SourceFile);
+    QCOMPARE(args.at(4), QDir::currentPath() + QLatin1Char('/') + s.DestFile);
+    QCOMPARE(args.at(3).section(QChar(0), 0, 0), QDir::currentPath() + QStringLiteral("/-f"));
+    QCOMPARE(args.at(4).section(QChar(0), 0, 0), QDir::currentPath() + QStringLiteral("/-y"));
 }
 
 QTEST_GUILESS_MAIN(TestConverterSettings)
