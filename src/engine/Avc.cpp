@@ -2,6 +2,7 @@
 
 #include "app/ErrorTrap.h"
 #include "engine/ErrorTail.h"
+#include "engine/ProgressParser.h"
 #include "engine/TranscoderFolder.h"
 
 #include <QDebug>
@@ -46,6 +47,8 @@ struct Avc::Run {
     QEventLoop loop;
     QTimer killTimer;
     ErrorTail errors;
+    ProgressParser progress;
+    TranscodeProgress reported; // what progressChanged last told
     bool cancelled = false;
     bool ownerGone = false;
 };
@@ -177,7 +180,9 @@ void Avc::ConvertMedia(bool OverWrite) {
         emit ErrorEvent(QStringLiteral("Unable to locate ") + QStringLiteral("ffmpeg.exe"));
         return;
     }
-    runTranscoder(transcoder, BuildTranscoderArguments(d->settings, OverWrite));
+    // The progress switches ask for a report only; the request itself is unchanged.
+    runTranscoder(transcoder,
+                  ProgressArguments() + BuildTranscoderArguments(d->settings, OverWrite));
 }
 
 void Avc::runTranscoder(const QString& program, const QStringList& arguments) {
@@ -202,6 +207,14 @@ void Avc::runTranscoder(const QString& program, const QStringList& arguments) {
             d->timer->stop();
     });
     trap.step(106, [&] { d->outcome = outcomeOf(run, dest); });
+    if (d->outcome.kind == ConversionOutcome::Kind::Finished) {
+        // The last block tells where the last frame started; a finished file is whole.
+        TranscodeProgress last = run.reported;
+        if (last.durationUs >= 0 && last.positionUs < last.durationUs) {
+            last.positionUs = last.durationUs;
+            emit progressChanged(last);
+        }
+    }
     d->settings = ConverterSettings{};
     emit Complete();
 }
@@ -211,9 +224,18 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    connect(&process, &QProcess::readyReadStandardError, &run.loop,
-            [&run] { run.errors.append(run.process.readAllStandardError()); });
+    // Both outputs are read as they arrive, so neither piles up in memory however much
+    // the transcoder writes; each read is parsed at once and then let go.
+    connect(&process, &QProcess::readyReadStandardOutput, &run.loop, [this, &run] {
+        run.progress.feed(run.process.readAllStandardOutput());
+        reportProgress(run);
+    });
+    connect(&process, &QProcess::readyReadStandardError, &run.loop, [this, &run] {
+        const QByteArray bytes = run.process.readAllStandardError();
+        run.errors.append(bytes);
+        run.progress.feedErrorOutput(bytes);
+        reportProgress(run);
+    });
     // The wait ends on the process's own signals, so a finished transcoder is noticed at
     // once; meanwhile the nested loop keeps the window handling its events.
     connect(&process, &QProcess::finished, &run.loop, &QEventLoop::quit);
@@ -231,7 +253,19 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
     if (run.ownerGone)
         return;
     run.killTimer.stop();
-    run.errors.append(process.readAllStandardError());
+    const QByteArray errors = process.readAllStandardError();
+    run.errors.append(errors);
+    run.progress.feedErrorOutput(errors);
+    run.progress.feed(process.readAllStandardOutput());
+    reportProgress(run);
+}
+
+void Avc::reportProgress(Run& run) {
+    const TranscodeProgress now = run.progress.progress();
+    if (now == run.reported)
+        return;
+    run.reported = now;
+    emit progressChanged(now);
 }
 
 ConversionOutcome Avc::outcomeOf(const Run& run, const QString& dest) const {

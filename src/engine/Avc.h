@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ConverterSettings.h"
+#include "engine/TranscodeProgress.h"
 
 #include <QObject>
 #include <QString>
@@ -76,6 +77,10 @@ signals:
     void Converting();
     void Complete();
     void ErrorEvent(const QString& ErrorMessage);
+    // How far the file being converted has got, as the transcoder reports it: raised when
+    // that changes, at most once per read of its output. A run that finished ends at its
+    // full duration when the duration is known.
+    void progressChanged(const clipvane::TranscodeProgress& progress);
 
 private:
     struct Private;
@@ -84,6 +89,7 @@ private:
     void runTranscoder(const QString& program, const QStringList& arguments);
     void waitForTranscoder(Run& run, const QString& program, const QStringList& arguments);
     ConversionOutcome outcomeOf(const Run& run, const QString& dest) const;
+    void reportProgress(Run& run);
     void onTick();
 
     Private* d;

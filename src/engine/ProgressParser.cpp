@@ -1,0 +1,193 @@
+#include "engine/ProgressParser.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace clipvane {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A whole run of decimal digits (no sign, no blanks) as a number.
+std::optional<qint64> ParseDigits(QByteArrayView text) {
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), IsDigit))
+        return std::nullopt;
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// A signed count of microseconds, as "out_time_us" writes it.
+std::optional<qint64> ParseMicroseconds(QByteArrayView text) {
+    const bool negative = text.startsWith('-');
+    const std::optional<qint64> value = ParseDigits(negative ? text.sliced(1) : text);
+    if (!value)
+        return std::nullopt;
+    return negative ? -*value : *value;
+}
+
+// "9.84x", "   1x" or "1.2e+03x"; nullopt for "N/A" and anything else.
+std::optional<double> ParseSpeed(QByteArrayView text) {
+    if (!text.endsWith('x') || text.size() < 2)
+        return std::nullopt;
+    text.chop(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < 0.0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QStringList ProgressArguments() {
+    return {QStringLiteral("-progress"), QStringLiteral("pipe:1"), QStringLiteral("-nostats")};
+}
+
+std::optional<qint64> ParseClockTime(QByteArrayView text) {
+    const bool negative = text.startsWith('-');
+    if (negative)
+        text = text.sliced(1);
+    const qsizetype firstColon = text.indexOf(':');
+    // Up to 12 digits of hours keep every later step far from overflowing.
+    if (firstColon < 1 || firstColon > 12 || text.size() < firstColon + 6)
+        return std::nullopt;
+    const std::optional<qint64> hours = ParseDigits(text.first(firstColon));
+    const std::optional<qint64> minutes = ParseDigits(text.sliced(firstColon + 1, 2));
+    const std::optional<qint64> seconds = ParseDigits(text.sliced(firstColon + 4, 2));
+    if (!hours || !minutes || !seconds || text.at(firstColon + 3) != ':' || *minutes > 59 ||
+        *seconds > 59)
+        return std::nullopt;
+    qint64 micro = 0;
+    const QByteArrayView rest = text.sliced(firstColon + 6);
+    if (!rest.isEmpty()) {
+        const QByteArrayView fraction = rest.sliced(1);
+        if (rest.front() != '.' || fraction.isEmpty() ||
+            !std::all_of(fraction.begin(), fraction.end(), IsDigit))
+            return std::nullopt;
+        // Microseconds are the finest the transcoder reports; further digits are dropped.
+        qint64 scale = 100000;
+        for (qsizetype i = 0; i < fraction.size() && scale > 0; ++i, scale /= 10)
+            micro += (fraction.at(i) - '0') * scale;
+    }
+    const qint64 total = ((*hours * 60 + *minutes) * 60 + *seconds) * 1000000 + micro;
+    return negative ? -total : total;
+}
+
+std::optional<qint64> ParseDurationLine(QByteArrayView line) {
+    line = line.trimmed();
+    static constexpr QByteArrayView kKey("Duration:");
+    if (!line.startsWith(kKey))
+        return std::nullopt;
+    QByteArrayView value = line.sliced(kKey.size());
+    const qsizetype comma = value.indexOf(',');
+    if (comma >= 0)
+        value = value.first(comma);
+    value = value.trimmed();
+    if (value == QByteArrayView("N/A"))
+        return qint64(-1);
+    const std::optional<qint64> duration = ParseClockTime(value);
+    if (!duration || *duration < 0)
+        return std::nullopt;
+    return duration;
+}
+
+template <typename OnLine> void ProgressParser::Lines::feed(QByteArrayView bytes, OnLine onLine) {
+    while (!bytes.isEmpty()) {
+        const auto stop =
+            std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\n' || c == '\r'; });
+        const qsizetype length = stop - bytes.begin();
+        const QByteArrayView piece = bytes.first(length);
+        const bool complete = stop != bytes.end();
+        if (!m_dropping) {
+            if (m_open.size() + length > kMaxLineLength) {
+                m_open.clear();
+                m_dropping = true;
+            } else if (!complete) {
+                m_open += piece;
+            } else if (m_open.isEmpty()) {
+                onLine(piece);
+            } else {
+                m_open += piece;
+                onLine(QByteArrayView(m_open));
+                m_open.clear();
+            }
+        }
+        if (!complete)
+            return;
+        m_dropping = false;
+        bytes = bytes.sliced(length + 1);
+    }
+}
+
+bool ProgressParser::feed(QByteArrayView bytes) {
+    bool blockEnded = false;
+    m_outLines.feed(bytes, [&](QByteArrayView line) { blockEnded |= readProgressLine(line); });
+    return blockEnded;
+}
+
+bool ProgressParser::feedErrorOutput(QByteArrayView bytes) {
+    if (m_inputReportDone)
+        return false;
+    const qint64 before = m_progress.durationUs;
+    m_errLines.feed(bytes, [&](QByteArrayView line) { readErrorLine(line); });
+    return m_progress.durationUs != before;
+}
+
+void ProgressParser::readErrorLine(QByteArrayView line) {
+    if (m_inputReportDone)
+        return;
+    // The first input's duration is the source's; what follows the inputs is about the
+    // outputs, whose reports carry no duration of the source.
+    if (const std::optional<qint64> duration = ParseDurationLine(line)) {
+        m_progress.durationUs = *duration;
+        m_inputReportDone = true;
+        return;
+    }
+    const QByteArrayView trimmed = line.trimmed();
+    if (trimmed.startsWith("Output #") || trimmed.startsWith("Stream mapping:"))
+        m_inputReportDone = true;
+}
+
+bool ProgressParser::readProgressLine(QByteArrayView line) {
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0)
+        return false;
+    const QByteArrayView key = line.first(equals).trimmed();
+    const QByteArrayView value = line.sliced(equals + 1).trimmed();
+    if (key == QByteArrayView("out_time_us")) {
+        m_block.outTimeUs = ParseMicroseconds(value);
+    } else if (key == QByteArrayView("out_time_ms")) {
+        // FFmpeg writes microseconds under this name too, despite it.
+        m_block.outTimeMs = ParseMicroseconds(value);
+    } else if (key == QByteArrayView("out_time")) {
+        m_block.outTime = ParseClockTime(value);
+    } else if (key == QByteArrayView("speed")) {
+        m_block.speed = ParseSpeed(value);
+        if (!m_block.speed)
+            m_block.speed = 0.0; // "N/A": the speed is not known now
+    } else if (key == QByteArrayView("progress")) {
+        const std::optional<qint64> position =
+            m_block.outTimeUs ? m_block.outTimeUs
+                              : (m_block.outTimeMs ? m_block.outTimeMs : m_block.outTime);
+        // Audio that starts a little before zero reports a negative time at first.
+        if (position)
+            m_progress.positionUs = std::max({m_progress.positionUs, *position, qint64(0)});
+        if (m_block.speed)
+            m_progress.speed = *m_block.speed;
+        m_block = Block{};
+        if (value == QByteArrayView("end"))
+            m_ended = true;
+        return true;
+    }
+    return false;
+}
+
+} // namespace clipvane
