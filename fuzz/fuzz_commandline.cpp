@@ -150,16 +150,19 @@ void CheckArguments(const Input& in) {
     // and they stand where FFmpeg takes its input and its output.
     FUZZ_CHECK(args.size() >= 5);
     FUZZ_CHECK_EQ(args.mid(0, 3), (QStringList{"-nostdin", "-hide_banner", "-i"}));
-    const QChar nul(0);
-    if (!s.SourceFile.contains(nul))
+    // An ordinary name is made absolute as QFileInfo makes it. A name that QFileInfo
+    // leaves alone (one holding a NUL, which the process receives cut at the NUL, or one
+    // starting with ":", a resource name to Qt) is kept whole behind the current folder.
+    const auto ordinary = [](const QString& path) {
+        return !path.contains(QChar(0)) && !path.startsWith(QLatin1Char(':'));
+    };
+    if (ordinary(s.SourceFile))
         FUZZ_CHECK_EQ(args[3], source);
-    if (!s.DestFile.contains(nul))
-        FUZZ_CHECK_EQ(args.last(), dest);
-    // Also a text holding a NUL, which the process receives cut at the NUL, still starts
-    // with "/" there.
-    if (s.SourceFile.contains(nul))
+    else
         FUZZ_CHECK(args[3].endsWith(s.SourceFile));
-    if (s.DestFile.contains(nul))
+    if (ordinary(s.DestFile))
+        FUZZ_CHECK_EQ(args.last(), dest);
+    else
         FUZZ_CHECK(args.last().endsWith(s.DestFile));
     FUZZ_CHECK(args[3].isEmpty() == s.SourceFile.isEmpty());
     FUZZ_CHECK(args.last().isEmpty() == s.DestFile.isEmpty());

@@ -58,15 +58,18 @@ bool IsFilterSafeSize(const QString& size) {
 }
 
 // Paths are handed over absolute: a relative name holding ":" would be read as a protocol,
-// and one starting with "-" as an option. QFileInfo leaves a text holding a NUL as it is,
-// and the process would receive it cut at the NUL, so such a text is made absolute by hand:
-// whatever is left of it after the cut is then still a path.
+// and one starting with "-" as an option. QFileInfo takes a name starting with ":" for one
+// of Qt's resources and leaves one holding a NUL as it is (the process would receive it cut
+// at the NUL), so those are made absolute by hand: whatever FFmpeg receives is a path.
 QString AbsolutePath(const QString& path) {
     if (path.isEmpty())
         return path;
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (QDir::isAbsolutePath(absolute))
-        return absolute;
+    const bool resourceLike = path.startsWith(QLatin1Char(':'));
+    const qsizetype nul = path.indexOf(QChar(0));
+    if (!resourceLike && nul < 0)
+        return QFileInfo(path).absoluteFilePath();
+    if (!resourceLike && QDir::isAbsolutePath(path.left(nul)))
+        return path;
     return QDir::currentPath() + QLatin1Char('/') + path;
 }
 
