@@ -1,20 +1,73 @@
 #include "app/Settings.h"
+#include "app/StartArguments.h"
+#include "app/instance/InstanceChannel.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Form1.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    using namespace clipvane;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Read before any application object exists: --help and --version need no display.
+    const StartArguments start = ParseStartArguments(arguments, QDir::currentPath());
+    switch (start.mode) {
+    case StartMode::Help:
+    case StartMode::Version:
+        print(stdout, start.message);
+        return 0;
+    case StartMode::UsageError:
+        print(stderr, start.message);
+        return kUsageErrorStatus;
+    case StartMode::Window:
+        break;
+    }
+    for (const QString& refused : start.refused)
+        print(stderr, QStringLiteral("clipvane: not a local file, skipped: %1\n").arg(refused));
+
+    // The command line is the program's own: Qt's options come from the environment
+    // (QT_QPA_PLATFORM, QT_STYLE_OVERRIDE, ...), so that no path is taken for one of them.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Clipvane"));
+    QApplication::setApplicationVersion(ProgramVersion());
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setDesktopFileName(QStringLiteral("clipvane"));
 
-    clipvane::Settings settings;
-    clipvane::QtDialogs dialogs(nullptr);
-    clipvane::Form1 window(dialogs, settings);
+    InstanceChannel channel;
+    if (channel.start(InstanceChannel::DefaultSocketPath(), start.paths) ==
+        InstanceChannel::Outcome::HandedOver)
+        return 0;
+
+    Settings settings;
+    QtDialogs dialogs(nullptr);
+    Form1 window(dialogs, settings);
     dialogs.setOwner(&window);
+    // Queued like a drop, so a folder walk never runs inside the socket's own handler.
+    QObject::connect(
+        &channel, &InstanceChannel::pathsArrived, &window,
+        [&window](const QStringList& paths) {
+            window.bringToFront();
+            window.addPaths(paths);
+        },
+        Qt::QueuedConnection);
     window.Form_Load();
     window.show();
+    if (!start.paths.isEmpty())
+        QTimer::singleShot(0, &window, [&window, &start] { window.addPaths(start.paths); });
     return app.exec();
 }

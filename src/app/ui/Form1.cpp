@@ -187,11 +187,11 @@ void Form1::watchPointers() {
 
 // The ways files are added: the two add buttons, drops on the list and the samples.
 void Form1::wireIntake() {
-    auto* intake = new IntakeArea(*ListView1, *this, m_dialogs, m_settings, reporter(), this);
-    connect(PushButton1, &QPushButton::clicked, intake, &IntakeArea::PushButton1_Click);
-    connect(PushButton4, &QPushButton::clicked, intake, &IntakeArea::PushButton4_Click);
+    m_intake = new IntakeArea(*ListView1, *this, m_dialogs, m_settings, reporter(), this);
+    connect(PushButton1, &QPushButton::clicked, m_intake, &IntakeArea::PushButton1_Click);
+    connect(PushButton4, &QPushButton::clicked, m_intake, &IntakeArea::PushButton4_Click);
     // Queued, so that the drag source is answered before a dropped tree is walked.
-    connect(ListView1, &JobListArea::filesDropped, intake, &IntakeArea::ListView1_OLEDragDrop,
+    connect(ListView1, &JobListArea::filesDropped, m_intake, &IntakeArea::ListView1_OLEDragDrop,
             Qt::QueuedConnection);
 
     auto* samples =
@@ -349,6 +349,19 @@ void Form1::releaseTranscoder() {
 void Form1::PushButton3_Click() {
     ErrorTrap trap(kClearLocation, reporter());
     trap.step(100, [&] { ListView1->clearRows(); });
+}
+
+void Form1::addPaths(const QStringList& paths) {
+    m_intake->ListView1_OLEDragDrop(paths);
+}
+
+void Form1::bringToFront() {
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 } // namespace clipvane

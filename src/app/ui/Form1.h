@@ -15,6 +15,7 @@ namespace clipvane {
 class Avc;
 class Dialogs;
 class FormatFrames;
+class IntakeArea;
 class JobListArea;
 class OutputFolderArea;
 class PointerFeedback;
@@ -67,6 +68,12 @@ public:
 
     void PushButton3_Click();
 
+    // Adds paths named outside the window (the command line, a later start) to the job list
+    // exactly as a drop of the same items onto the list would.
+    void addPaths(const QStringList& paths);
+    // Shows the window in front of the others, also when it was minimised.
+    void bringToFront();
+
     JobListArea* ListView1 = nullptr;
     FormatFrames* Formats = nullptr;
     OutputFolderArea* Frame1 = nullptr;
@@ -95,6 +102,7 @@ private:
     Settings& m_settings;
     QString m_programFolder;
     PointerFeedback* m_pointer = nullptr;
+    IntakeArea* m_intake = nullptr;
     class ProgressText;
     ProgressText* m_progressText = nullptr;
     int m_runDepth = 0;

@@ -1,0 +1,107 @@
+#include "app/StartArguments.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace clipvane {
+
+namespace {
+
+const QString kProgramName = QStringLiteral("clipvane");
+
+QCommandLineOption HelpOption() {
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                              QStringLiteral("Show this help and exit."));
+}
+
+QCommandLineOption VersionOption() {
+    return QCommandLineOption(QStringLiteral("version"),
+                              QStringLiteral("Show the version and exit."));
+}
+
+// An argument is read as a URL when it starts with a scheme and "//" (http://, smb://,
+// file:///...) or with "file:". Anything else is a path, also a name such as "clip:1.avi".
+bool LooksLikeUrl(const QString& argument) {
+    static const QRegularExpression withAuthority(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    return argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive) ||
+           withAuthority.match(argument).hasMatch();
+}
+
+} // namespace
+
+QString ProgramVersion() {
+    return QStringLiteral(CLIPVANE_VERSION);
+}
+
+void AddWindowOptions(QCommandLineParser& parser) {
+    parser.addOption(HelpOption());
+    parser.addOption(VersionOption());
+    parser.addPositionalArgument(
+        QStringLiteral("PATH"),
+        QStringLiteral("Video files or folders to add to the job list (folders with their whole "
+                       "tree). file:// URLs are accepted. When Clipvane is already open, the "
+                       "paths are added to its window."),
+        QStringLiteral("[PATH...]"));
+}
+
+QString LocalPathOfArgument(const QString& argument, const QString& workingFolder) {
+    if (argument.isEmpty())
+        return {};
+    if (LooksLikeUrl(argument)) {
+        QUrl url(argument, QUrl::StrictMode);
+        if (url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+            url.setHost(QString());
+        // A file URL that names another machine would be read as a path on this one.
+        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
+            return {};
+        const QString path = url.toLocalFile();
+        return QDir::isAbsolutePath(path) ? path : QString();
+    }
+    if (QDir::isAbsolutePath(argument))
+        return argument;
+    return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
+}
+
+StartArguments ParseStartArguments(const QStringList& arguments, const QString& workingFolder) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Clipvane converts a list of video files to another format."));
+    // "-x.avi" is one unknown option named in the error, not five short ones.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    AddWindowOptions(parser);
+
+    StartArguments start;
+    if (!parser.parse(arguments)) {
+        start.mode = StartMode::UsageError;
+        start.message = QStringLiteral("%1: %2 Try '%1 --help'.\n")
+                            .arg(kProgramName, parser.errorText().simplified());
+        return start;
+    }
+    if (parser.isSet(HelpOption())) {
+        start.mode = StartMode::Help;
+        // The usage line names the command, not however the program was reached (the
+        // parser takes that from the application object, when there is one).
+        start.message = parser.helpText();
+        const qsizetype nameEnd = start.message.indexOf(QStringLiteral(" [options]"));
+        start.message.replace(0, nameEnd, QStringLiteral("Usage: ") + kProgramName);
+        return start;
+    }
+    if (parser.isSet(VersionOption())) {
+        start.mode = StartMode::Version;
+        start.message = QStringLiteral("Clipvane %1\n").arg(ProgramVersion());
+        return start;
+    }
+    for (const QString& argument : parser.positionalArguments()) {
+        const QString path = LocalPathOfArgument(argument, workingFolder);
+        if (path.isEmpty())
+            start.refused.append(argument);
+        else
+            start.paths.append(path);
+    }
+    return start;
+}
+
+} // namespace clipvane
