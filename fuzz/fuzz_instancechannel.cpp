@@ -9,9 +9,10 @@
 #include "app/instance/InstanceChannel.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -34,34 +35,44 @@ struct Window {
 
 Window* TheWindow = nullptr;
 
+// Runs the event loop once over, deferred deletions included, as the program's loop does.
+void Spin() {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Sends bytes on a new connection and lets both sides run until the window has answered or
 // dropped the connection, or, for a message still incomplete, until it has read what came.
 // Returns the reply.
 QByteArray Send(const QByteArray& bytes, bool complete) {
     QLocalSocket client;
-    client.connectToServer(TheWindow->folder.filePath(QStringLiteral("clipvane.socket")));
-    FUZZ_CHECK(client.waitForConnected(1000));
-    client.write(bytes);
     QByteArray reply;
-    QElapsedTimer clock;
-    clock.start();
-    if (!complete) {
-        // The window keeps waiting for the rest; this sender gives up instead.
-        while (client.bytesToWrite() > 0 && clock.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        client.abort();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return reply;
-    }
-    while (client.state() != QLocalSocket::UnconnectedState) {
+    QEventLoop loop;
+    bool timedOut = false;
+    QObject::connect(&client, &QLocalSocket::readyRead, &loop,
+                     [&reply, &client] { reply += client.readAll(); });
+    QObject::connect(&client, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, [&timedOut, &loop] {
+        timedOut = true;
+        loop.quit();
+    });
+    client.connectToServer(TheWindow->folder.filePath(QStringLiteral("clipvane.socket")));
+    FUZZ_CHECK(client.state() == QLocalSocket::ConnectedState);
+    client.write(bytes);
+    if (complete) {
         // Answered or dropped at once: a window that keeps a whole message waiting hangs.
-        FUZZ_CHECK(clock.elapsed() < 5000);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        loop.exec();
+        FUZZ_CHECK(!timedOut);
         reply += client.readAll();
+    } else {
+        // The window keeps waiting for the rest; this sender gives up instead.
+        client.flush();
+        Spin();
+        client.abort();
     }
-    reply += client.readAll();
-    QCoreApplication::processEvents();
+    Spin();
+    Spin();
     return reply;
 }
 
