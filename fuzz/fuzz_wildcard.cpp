@@ -19,32 +19,30 @@ QList<uint> Folded(const QString& text) {
     return folded;
 }
 
-// The rule, by the textbook two-pointer method: "*" takes any run of characters, "?" one
-// character (a code point, not a half of a surrogate pair), every other character itself
-// in any case; "*.*" takes every name.
+// The rule, worked out by dynamic programming over code points: reach[j] tells whether
+// the pattern read so far can take the first j characters of the name. "*" takes any run
+// of characters, "?" one character (a code point, not a half of a surrogate pair), every
+// other character itself in any case; "*.*" takes every name.
 bool Reference(const QString& pattern, const QString& name) {
     if (pattern == QLatin1String("*.*"))
         return true;
     const QList<uint> p = Folded(pattern);
     const QList<uint> n = Folded(name);
-    qsizetype pi = 0, ni = 0, star = -1, resume = 0;
-    while (ni < n.size()) {
-        if (pi < p.size() && (p[pi] == uint('?') || (p[pi] != uint('*') && p[pi] == n[ni]))) {
-            ++pi;
-            ++ni;
-        } else if (pi < p.size() && p[pi] == uint('*')) {
-            star = pi++;
-            resume = ni;
-        } else if (star >= 0) {
-            pi = star + 1;
-            ni = ++resume;
+    QList<bool> reach(n.size() + 1, false);
+    reach[0] = true;
+    for (const uint c : p) {
+        QList<bool> next(n.size() + 1, false);
+        if (c == uint('*')) {
+            bool any = false;
+            for (qsizetype j = 0; j <= n.size(); ++j)
+                next[j] = any = any || reach[j];
         } else {
-            return false;
+            for (qsizetype j = 1; j <= n.size(); ++j)
+                next[j] = reach[j - 1] && (c == uint('?') || c == n[j - 1]);
         }
+        reach = std::move(next);
     }
-    while (pi < p.size() && p[pi] == uint('*'))
-        ++pi;
-    return pi == p.size();
+    return reach[n.size()];
 }
 
 void Check(const QString& pattern, const QString& name) {

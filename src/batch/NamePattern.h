@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QRegularExpression>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -17,7 +17,7 @@ public:
 
 private:
     bool m_all;
-    QRegularExpression m_regex;
+    QList<uint> m_folded; // the pattern's code points, case-folded
 };
 
 } // namespace clipvane
