@@ -83,11 +83,31 @@ void WriteBytesToFile(const QByteArray& bytes, const QString& path)
 
 QString DesktopFolder()
 {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktop.isEmpty())
+    QString folder;
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::MoviesLocation}) {
+        const QString candidate = QStandardPaths::writableLocation(location);
+        if (IsFolder(candidate)) {
+            folder = candidate;
+            break;
+        }
+    }
+    if (folder.isEmpty() && IsFolder(QDir::homePath()))
+        folder = QDir::homePath();
+    if (folder.isEmpty())
         throw Failure(QStringLiteral("Invalid procedure call or argument"));
-    const QString native = QDir::toNativeSeparators(desktop);
+    const QString native = QDir::toNativeSeparators(folder);
     return native.endsWith(SeparatorOf()) ? native : native + SeparatorOf();
+}
+
+QString ExpandHomeFolder(const QString& folder)
+{
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    if (folder == QLatin1String("~"))
+        return home;
+    if (folder.startsWith(QLatin1String("~/")) ||
+        folder.startsWith(QStringLiteral("~") + SeparatorOf()))
+        return home + folder.mid(1);
+    return folder;
 }
 
 bool ListContainsText(const QStringList& rows, const QString& text)

@@ -41,9 +41,15 @@ void DeleteFileQuietly(const QString& path);
 // longer tail of an existing file. Throws Failure when the file cannot be written.
 void WriteBytesToFile(const QByteArray& bytes, const QString& path);
 
-// The user's desktop folder followed by one separator; throws Failure when the desktop
-// cannot be resolved, so it never returns an empty text or a lone separator.
+// The default output folder, followed by one separator: the user's desktop folder when it
+// exists, else the user's videos folder when that exists, else the home folder (many
+// systems have no desktop folder, and a first run must not fail for it). Throws Failure
+// when none can be resolved, so it never returns an empty text or a lone separator.
 QString DesktopFolder();
+
+// A typed folder as the user means it: "~" alone or at the start of "~/..." stands for
+// the home folder; any other text is returned unchanged.
+QString ExpandHomeFolder(const QString& folder);
 
 // Exact, case-sensitive search of the job list's rows.
 bool ListContainsText(const QStringList& rows, const QString& text);

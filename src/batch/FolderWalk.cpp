@@ -314,6 +314,15 @@ bool IsAcceptedFolderFile(const QString& folder, const QString& name) {
     return word && *word != (Attribute::Hidden | Attribute::Archive);
 }
 
+QString AddAllPattern(const QString& answer) {
+    QString extension = answer;
+    if (extension.startsWith(QLatin1String("*.")))
+        extension.remove(0, 2);
+    else if (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    return QStringLiteral("*.") + extension;
+}
+
 QStringList FolderTreeRows(const QString& folder, const QString& pattern, const WalkHooks& hooks) {
     QStringList rows;
     if (folder.isEmpty())

@@ -55,6 +55,11 @@ bool IsAcceptedFolderFile(const QString& folder, const QString& name);
 QStringList FolderTreeRows(const QString& folder, const QString& pattern,
                            const WalkHooks& hooks = {});
 
+// The pattern "Add All" looks for with the typed extension: "*." followed by the answer.
+// A user who types the extension with its dot (".mp4") or as a pattern ("*.mp4") means the
+// extension, so one leading "*." or "." is dropped first; "*" still means every file.
+QString AddAllPattern(const QString& answer);
+
 // The rows a drop of local files and folders appends, in the order of the drop: a folder
 // (or a link to one) adds the files of its whole tree as FolderTreeRows with "*.*" does, a
 // file its path unchanged with no further test, and an item whose metadata cannot be read

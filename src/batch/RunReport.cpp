@@ -1,6 +1,7 @@
 #include "batch/RunReport.h"
 
 #include "app/PathHelpers.h"
+#include "engine/ErrorLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,22 +10,6 @@
 #include <algorithm>
 
 namespace clipvane {
-
-namespace {
-
-// The transcoder's last error line says what went wrong; the lines before it are
-// context the end message has no room for.
-QString lastLineOf(const QString& text) {
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        const QString trimmed = line->trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return QString();
-}
-
-} // namespace
 
 QString RunReport::reasonFor(const ConvertResult& result) {
     switch (result.kind) {
@@ -46,7 +31,9 @@ QString RunReport::reasonFor(const ConvertResult& result) {
     case ConversionOutcome::Kind::Failed:
         break;
     }
-    const QString line = lastLineOf(result.outcome.errorTail);
+    // The line that says what went wrong; the lines around it are context the end message
+    // has no room for.
+    const QString line = TellingErrorLine(result.outcome.errorTail);
     if (!line.isEmpty())
         return line;
     return QStringLiteral("the transcoder failed (exit code %1)").arg(result.outcome.exitCode);

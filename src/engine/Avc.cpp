@@ -1,6 +1,7 @@
 #include "engine/Avc.h"
 
 #include "app/ErrorTrap.h"
+#include "engine/ErrorLine.h"
 #include "engine/ErrorTail.h"
 #include "engine/ProgressParser.h"
 #include "engine/TranscoderFolder.h"
@@ -272,13 +273,16 @@ ConversionOutcome Avc::outcomeOf(const Run& run, const QString& dest) const {
     ConversionOutcome outcome;
     const QProcess& process = run.process;
     outcome.exitCode = process.exitCode();
-    outcome.errorTail = run.errors.lastLines();
+    outcome.errorTail = run.errors.lastLines(INT_MAX);
     if (run.cancelled) {
         outcome.kind = ConversionOutcome::Kind::Cancelled;
     } else if (process.error() == QProcess::FailedToStart) {
         outcome.kind = ConversionOutcome::Kind::Failed;
         outcome.errorTail = process.errorString();
-    } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+               TellsUnwrittenOutput(outcome.errorTail)) {
+        // FFmpeg exits with 0 also when the end of the file could not be written (a full
+        // disk while it writes the trailer); such a file is cut off.
         outcome.kind = ConversionOutcome::Kind::Failed;
     } else if (QFileInfo(dest).size() <= 0) {
         // A transcoder that says it succeeded but wrote nothing has not converted the file.

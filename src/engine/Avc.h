@@ -22,7 +22,9 @@ struct ConversionOutcome {
     enum class Kind { None, Finished, Failed, Cancelled };
     Kind kind = Kind::None;
     int exitCode = 0;
-    QString errorTail; // last lines of the transcoder's error output, bounded
+    // The transcoder's error output as far as it is kept (the last 16 KiB, whole lines);
+    // TellingErrorLine picks the line that says why a conversion failed.
+    QString errorTail;
 };
 
 // The transcoding component: write-only settings, ConvertMedia, CancelConvert and the

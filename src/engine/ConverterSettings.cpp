@@ -51,6 +51,12 @@ QString VideoEncoderFor(const QString& codec, const QString& destFile) {
     return codec;
 }
 
+// RealMedia, chosen by the destination's extension or by a forced format.
+bool IsRealMediaOutput(const ConverterSettings& s) {
+    return s.DestFile.endsWith(QLatin1String(".rm"), Qt::CaseInsensitive) ||
+           s.ForceFormat.trimmed() == QLatin1String("rm");
+}
+
 // A frame size that can stand inside a filter graph without changing its structure.
 bool IsFilterSafeSize(const QString& size) {
     static const QRegularExpression safe(QStringLiteral("^[0-9A-Za-z]+$"));
@@ -165,6 +171,13 @@ QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite)
         AppendSplit(args, QStringLiteral("-q:v"), s.VideoQuantiserScale);
     if (!s.MaxVideoBitrate.isEmpty())
         AppendWithUnit(args, QStringLiteral("-maxrate"), s.MaxVideoBitrate, QStringLiteral("k"));
+    // RealMedia cannot hold a video packet over 64 kB, and at the same-quality scale a key
+    // frame of an HD source is larger. A rate-control buffer under that size caps every
+    // frame; the ceiling rate is high enough (a full buffer per frame up to 200 frames a
+    // second) that frames which fit keep their quality.
+    if (IsRealMediaOutput(s) && s.RateControlBuffer.isEmpty() && s.MaxVideoBitrate.isEmpty())
+        args << QStringLiteral("-maxrate:v") << QStringLiteral("100M")
+             << QStringLiteral("-bufsize:v") << QStringLiteral("500k");
     // yadif is motion-adaptive, so progressive pictures pass almost untouched; it runs
     // before any scaling so that it sees whole fields.
     if (s.DeInterlace)

@@ -18,7 +18,7 @@ QString OutputName::folderPrefix(const QString& sourcePath, const ProfileFormVal
     // A doubled separator from a folder that already ends in one is collapsed later by
     // NormalizePath.
     if (values.Option3)
-        return values.Text2 + SeparatorOf();
+        return ExpandHomeFolder(values.Text2) + SeparatorOf();
     if (values.Option4)
         return FolderOfPath(sourcePath) + SeparatorOf();
     return {};

@@ -21,7 +21,8 @@ public:
     static QString baseName(const QString& sourcePath);
 
     // The folder the result goes to, ending in a separator: Text2 when Option3 is
-    // selected, the source's folder when Option4 is, otherwise empty.
+    // selected ("~/" at its start standing for the home folder), the source's folder when
+    // Option4 is, otherwise empty.
     static QString folderPrefix(const QString& sourcePath, const ProfileFormValues& values);
 
     // True when the candidate may not be written: anything at all stands at that path

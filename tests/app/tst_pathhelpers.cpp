@@ -1,5 +1,6 @@
 #include "app/Failure.h"
 #include "app/PathHelpers.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,10 @@ private slots:
     void writeBytesKeepsLongerTail();
     void writeBytesToMissingFolderFails();
     void desktopFolderEndsInOneSeparator();
+    void desktopFolderFallsBackToVideosThenHome_data();
+    void desktopFolderFallsBackToVideosThenHome();
+    void homeFolderSign_data();
+    void homeFolderSign();
     void listContainsTextIsExact();
 };
 
@@ -127,6 +132,74 @@ void TestPathHelpers::desktopFolderEndsInOneSeparator()
     QVERIFY(desktop.size() > 1);
     QVERIFY(desktop.endsWith(SeparatorOf()));
     QVERIFY(!desktop.endsWith(QString(2, SeparatorOf())));
+}
+
+void TestPathHelpers::desktopFolderFallsBackToVideosThenHome_data()
+{
+    QTest::addColumn<QStringList>("folders"); // made below the home folder
+    QTest::addColumn<QString>("expected");    // below the home folder
+
+    QTest::newRow("desktop") << QStringList{"Desktop", "Videos"} << "Desktop/";
+    QTest::newRow("no desktop: videos") << QStringList{"Videos"} << "Videos/";
+    QTest::newRow("neither: home") << QStringList{} << "";
+    QTest::newRow("a desktop that is a file does not count") << QStringList{"Desktop:file"} << "";
+    QTest::newRow("the desktop named in user-dirs.dirs")
+        << QStringList{"Schreibtisch", "Desktop", "Videos"} << "Schreibtisch/";
+}
+
+void TestPathHelpers::desktopFolderFallsBackToVideosThenHome()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, expected);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString root = QDir(home.path()).canonicalPath();
+    test::ScopedEnv homeVariable("HOME", QFile::encodeName(root));
+    test::ScopedEnv configVariable("XDG_CONFIG_HOME", QFile::encodeName(root + "/.config"));
+    for (const QString& folder : folders) {
+        if (folder.endsWith(":file")) {
+            QFile file(root + '/' + folder.chopped(5));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir(root).mkpath(folder));
+        }
+    }
+    if (folders.contains("Schreibtisch")) {
+        QVERIFY(QDir(root).mkpath(".config"));
+        QFile dirs(root + "/.config/user-dirs.dirs");
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    }
+
+    QCOMPARE(DesktopFolder(), root + '/' + expected);
+}
+
+void TestPathHelpers::homeFolderSign_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected"); // "~" stands for the home folder; "<" for unchanged
+
+    QTest::newRow("home alone") << "~" << "~";
+    QTest::newRow("below home") << "~/Videos/out" << "~/Videos/out";
+    QTest::newRow("home with a separator") << "~/" << "~/";
+    QTest::newRow("another user's home stays") << "~ana/out" << "<~ana/out";
+    QTest::newRow("in the middle stays") << "/srv/~/out" << "</srv/~/out";
+    QTest::newRow("a name starting with ~ stays") << "~out" << "<~out";
+    QTest::newRow("empty stays") << "" << "<";
+}
+
+void TestPathHelpers::homeFolderSign()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    QTemporaryDir home;
+    test::ScopedEnv homeVariable("HOME", QFile::encodeName(home.path()));
+    QCOMPARE(QDir::homePath(), home.path());
+    const QString want =
+        expected.startsWith('<') ? expected.mid(1) : home.path() + expected.mid(1);
+    QCOMPARE(ExpandHomeFolder(typed), want);
 }
 
 void TestPathHelpers::listContainsTextIsExact()

@@ -89,9 +89,9 @@ void TestAvc::init() {
 void TestAvc::cleanup() {
     m_avc.reset();
     m_timer.stop();
-    for (const char* name :
-         {"CLIPVANE_FAKE_RECORD", "CLIPVANE_FAKE_PID", "CLIPVANE_FAKE_EXIT",
-          "CLIPVANE_FAKE_SLEEP_MS", "CLIPVANE_FAKE_NO_OUTPUT", "CLIPVANE_FAKE_IGNORE_TERM"})
+    for (const char* name : {"CLIPVANE_FAKE_RECORD", "CLIPVANE_FAKE_PID", "CLIPVANE_FAKE_EXIT",
+                             "CLIPVANE_FAKE_SLEEP_MS", "CLIPVANE_FAKE_NO_OUTPUT",
+                             "CLIPVANE_FAKE_IGNORE_TERM", "CLIPVANE_FAKE_STDERR"})
         qunsetenv(name);
     m_temp.reset();
     m_dir.reset();
@@ -267,18 +267,26 @@ void TestAvc::outcomes_data() {
     QTest::addColumn<bool>("executable");
     QTest::addColumn<ConversionOutcome::Kind>("kind");
     QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<QByteArray>("errorOutput"); // what the fake writes there
 
     using K = ConversionOutcome::Kind;
     QTest::newRow("finished") << "fake_record" << QByteArray("0") << true << true << K::Finished
-                              << "";
+                              << "" << QByteArray();
     QTest::newRow("non-zero exit")
-        << "fake_record" << QByteArray("3") << true << true << K::Failed << "";
-    QTest::newRow("exit 0 but no output") << "fake_record" << QByteArray("0") << false << true
-                                          << K::Failed << "The transcoder wrote no output file.";
+        << "fake_record" << QByteArray("3") << true << true << K::Failed << "" << QByteArray();
+    QTest::newRow("exit 0 but no output")
+        << "fake_record" << QByteArray("0") << false << true << K::Failed
+        << "The transcoder wrote no output file." << QByteArray();
     QTest::newRow("error line") << "fake_fail" << QByteArray() << true << true << K::Failed
-                                << "Unknown encoder 'nothing'";
+                                << "Unknown encoder 'nothing'" << QByteArray();
     QTest::newRow("cannot start") << "fake_record" << QByteArray() << true << false << K::Failed
-                                  << "";
+                                  << "" << QByteArray();
+    // FFmpeg 5.1 exits with 0 when the disk fills up as it writes the end of the file.
+    QTest::newRow("exit 0 but the end not written")
+        << "fake_record" << QByteArray("0") << true << true << K::Failed
+        << "Error closing file /out/b.avi: No space left on device"
+        << QByteArray("frame=  25 fps=0.0\rError writing trailer of /out/b.avi: No space left on "
+                      "device\nError closing file /out/b.avi: No space left on device\n");
 }
 
 void TestAvc::outcomes() {
@@ -288,6 +296,7 @@ void TestAvc::outcomes() {
     QFETCH(bool, executable);
     QFETCH(ConversionOutcome::Kind, kind);
     QFETCH(QString, lastLine);
+    QFETCH(QByteArray, errorOutput);
 
     installFake(fake);
     if (!executable)
@@ -297,6 +306,8 @@ void TestAvc::outcomes() {
         qputenv("CLIPVANE_FAKE_EXIT", exitCode);
     if (!writesOutput)
         qputenv("CLIPVANE_FAKE_NO_OUTPUT", "1");
+    if (!errorOutput.isEmpty())
+        qputenv("CLIPVANE_FAKE_STDERR", errorOutput);
 
     QSignalSpy complete(m_avc.get(), &Avc::Complete);
     QSignalSpy errors(m_avc.get(), &Avc::ErrorEvent);
@@ -310,6 +321,9 @@ void TestAvc::outcomes() {
         QCOMPARE(outcome.exitCode, exitCode.toInt());
     if (!lastLine.isEmpty())
         QCOMPARE(outcome.errorTail.split('\n').last(), lastLine);
+    // The whole error output is kept, one line per line, not only its end.
+    if (!errorOutput.isEmpty())
+        QCOMPARE(outcome.errorTail, QString::fromUtf8(errorOutput).replace(u'\r', u'\n').trimmed());
     if (!executable)
         QVERIFY(!outcome.errorTail.isEmpty());
 }

@@ -200,6 +200,17 @@ void TestConverterSettings::transcoderArguments_data() {
                                    << false << QStringList{"-c:v", "flv"};
     QTest::newRow("h263 elsewhere") << with([](auto& s) { s.VideoCodec = "h263"; }, "/out/b.3gp")
                                     << false << QStringList{"-c:v", "h263"};
+    // RealMedia holds no video packet over 64 kB: every frame is capped below that.
+    const QStringList realMediaCap{"-maxrate:v", "100M", "-bufsize:v", "500k"};
+    QTest::newRow("RealMedia caps each frame")
+        << with([](auto& s) { s.SameQuality = true; }, "/out/b.RM") << false
+        << realMediaCap + QStringList{"-q:v", "2"};
+    QTest::newRow("RealMedia forced by format")
+        << with([](auto& s) { s.ForceFormat = "rm"; }, "/out/b") << false
+        << QStringList{"-f", "rm"} + realMediaCap;
+    QTest::newRow("RealMedia keeps a buffer given")
+        << with([](auto& s) { s.RateControlBuffer = "40"; }, "/out/b.rm") << false
+        << QStringList{"-bufsize", "40KiB"};
     QTest::newRow("audio codecs unchanged") << with([](auto& s) { s.AudioCodec = "amr_nb"; })
                                             << false << QStringList{"-acodec", "amr_nb"};
     QTest::newRow("GIF frame rates, last wins")

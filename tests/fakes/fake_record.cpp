@@ -1,13 +1,14 @@
 // Stands in for the transcoder: records its argument vector as JSON to the file named by
 // CLIPVANE_FAKE_RECORD, optionally waits CLIPVANE_FAKE_SLEEP_MS, writes a small output
-// file at its last argument (unless CLIPVANE_FAKE_NO_OUTPUT is set) and exits with
-// CLIPVANE_FAKE_EXIT (0 when unset).
+// file at its last argument (unless CLIPVANE_FAKE_NO_OUTPUT is set), writes
+// CLIPVANE_FAKE_STDERR to its error output and exits with CLIPVANE_FAKE_EXIT (0 when unset).
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QString>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 int main(int argc, char** argv) {
@@ -29,5 +30,7 @@ int main(int argc, char** argv) {
         if (out.open(QIODevice::WriteOnly))
             out.write("converted\n");
     }
+    const QByteArray errors = qgetenv("CLIPVANE_FAKE_STDERR");
+    std::fwrite(errors.constData(), 1, size_t(errors.size()), stderr);
     return qEnvironmentVariableIntValue("CLIPVANE_FAKE_EXIT");
 }

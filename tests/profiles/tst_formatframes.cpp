@@ -54,6 +54,8 @@ private slots:
     void emptyProfileDisables();
     void channelsCanBeCleared();
     void customValuesReadTheControls();
+    void clicksOnACheckBoxGoBetweenTickedAndClear_data();
+    void clicksOnACheckBoxGoBetweenTickedAndClear();
     void storedTextsRoundTrip_data();
     void storedTextsRoundTrip();
     void firstStartGrab();
@@ -354,6 +356,49 @@ void TestFormatFrames::customValuesReadTheControls() {
     applyFirstStart(frames);
     QCOMPARE(frames.customValues(), test::firstStartValues());
     QCOMPARE(frames.Combo1->currentText(), QStringLiteral("AVI (MPEG4-XviD-Best Quality)"));
+}
+
+void TestFormatFrames::clicksOnACheckBoxGoBetweenTickedAndClear_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("restored");
+    QTest::addColumn<QStringList>("afterClicks"); // stored state after each click
+    for (const char* control : {"Check1", "Check2"}) {
+        QTest::addRow("%s grey", control) << control << "2" << QStringList{"0", "1", "0", "1"};
+        QTest::addRow("%s clear", control) << control << "0" << QStringList{"1", "0", "1"};
+        QTest::addRow("%s ticked", control) << control << "1" << QStringList{"0", "1", "0"};
+    }
+}
+
+void TestFormatFrames::clicksOnACheckBoxGoBetweenTickedAndClear() {
+    QFETCH(QString, control);
+    QFETCH(QString, restored);
+    QFETCH(QStringList, afterClicks);
+
+    FormatFrames frames;
+    applyFirstStart(frames);
+    QVERIFY(frames.selectProfile(QStringLiteral("Custom Format")));
+    frames.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frames));
+    frames.restoreText(control, restored);
+    auto* box = frames.findChild<QCheckBox*>(control);
+    QVERIFY(box);
+    // A grey box shows the stored state; only a ticked one switches its setting on.
+    const auto switchedOn = [&] {
+        const ProfileFormValues values = frames.customValues();
+        return control == QLatin1String("Check1") ? values.Check1 : values.Check2;
+    };
+    QCOMPARE(frames.storedText(control), restored);
+    QCOMPARE(switchedOn(), restored == QLatin1String("1"));
+
+    // Mouse and space bar alike.
+    for (qsizetype i = 0; i < afterClicks.size(); ++i) {
+        if (i % 2 == 0)
+            QTest::mouseClick(box, Qt::LeftButton);
+        else
+            QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(frames.storedText(control), afterClicks[i]);
+        QCOMPARE(switchedOn(), afterClicks[i] == QLatin1String("1"));
+    }
 }
 
 void TestFormatFrames::storedTextsRoundTrip_data() {

@@ -1,5 +1,6 @@
 #include "profiles/OutputName.h"
 #include "profiles/ProfileFormValues.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,13 @@ void TestOutputName::folderPrefix_data() {
                                        << "/v//";
     QTest::newRow("neither") << false << false << "/out"
                              << "";
+    // "~" (the home folder, here /home/ana) at the start of a typed folder.
+    QTest::newRow("below home") << true << false << "~/Videos"
+                                << "/home/ana/Videos/";
+    QTest::newRow("home") << true << false << "~"
+                          << "/home/ana/";
+    QTest::newRow("beside the source, the box unread") << false << true << "~/Videos"
+                                                       << "/v//";
 }
 
 void TestOutputName::folderPrefix() {
@@ -93,6 +101,7 @@ void TestOutputName::folderPrefix() {
     values.Option3 = option3;
     values.Option4 = option4;
     values.Text2 = text2;
+    test::ScopedEnv home("HOME", "/home/ana");
     QCOMPARE(OutputName::folderPrefix(QStringLiteral("/v/clip.flv"), values), prefix);
 }
 

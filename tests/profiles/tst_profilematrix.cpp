@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,8 +39,9 @@ std::pair<int, QList<int>> gifTiming(const QByteArray& bytes) {
 
 } // namespace
 
-// Every profile converts a real clip with Debian's FFmpeg, and the result is what the
-// profile promises: container, codecs, frame size, sample rate and channels.
+// Every profile converts real clips with Debian's FFmpeg, a 640x480 4:3 one and a
+// 1280x720 16:9 one, and the result is what the profile promises: container, codecs,
+// frame size, sample rate and channels.
 class TestProfileMatrix : public QObject {
     Q_OBJECT
 
@@ -52,7 +54,7 @@ private slots:
 private:
     QTemporaryDir m_transcoderDir;
     QTemporaryDir m_work;
-    QString m_clip;
+    QMap<QString, QString> m_clips; // by frame size
     std::optional<test::ScopedEnv> m_temp;
 };
 
@@ -63,9 +65,16 @@ void TestProfileMatrix::initTestCase() {
                         m_transcoderDir.filePath(QStringLiteral("ffmpeg.exe"))));
     m_temp.emplace("TEMP", QFile::encodeName(m_transcoderDir.path()));
 
-    m_clip = m_work.filePath(QStringLiteral("clip.mkv"));
-    QVERIFY(test::MakeTestClip(m_clip));
-    QVERIFY(QFile::exists(m_clip));
+    m_clips[QStringLiteral("640x480")] = m_work.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(test::MakeTestClip(m_clips[QStringLiteral("640x480")]));
+    // The busier pattern gives the large key frames that HD sources have.
+    test::TestClip hd;
+    hd.pattern = QStringLiteral("testsrc2");
+    hd.size = QStringLiteral("1280x720");
+    m_clips[QStringLiteral("1280x720")] = m_work.filePath(QStringLiteral("hd.mkv"));
+    QVERIFY(test::MakeTestClip(m_clips[QStringLiteral("1280x720")], hd));
+    for (const QString& clip : std::as_const(m_clips))
+        QVERIFY(QFile::exists(clip));
 }
 
 void TestProfileMatrix::cleanupTestCase() {
@@ -73,6 +82,7 @@ void TestProfileMatrix::cleanupTestCase() {
 }
 
 void TestProfileMatrix::matrix_data() {
+    QTest::addColumn<QString>("source"); // the source clip's frame size
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("brand");  // major brand of an ISO/QuickTime file; empty: any
@@ -102,7 +112,7 @@ void TestProfileMatrix::matrix_data() {
         {"Animated GIF (64x48) GIF", "gif", "", "gif", "64x48", "-", "", ""},
         {"Animated GIF (160x120) GIF", "gif", "", "gif", "160x120", "-", "", ""},
         {"Animated GIF (320x240) GIF", "gif", "", "gif", "320x240", "-", "", ""},
-        {"Animated GIF (Same as Input) GIF", "gif", "", "gif", "640x480", "-", "", ""},
+        {"Animated GIF (Same as Input) GIF", "gif", "", "gif", "=", "-", "", ""}, // source size
         {"iPOD Video (320x240) MPEG4", iso, "isom", "mpeg4", "320x240", "aac", "44100", "2"},
         {"iPOD Video2 (640x480) MPEG4", iso, "isom", "mpeg4", "640x480", "aac", "44100", "2"},
         {"iPhone Video", iso, "isom", "mpeg4", "320x240", "aac", "44100", "2"},
@@ -128,19 +138,23 @@ void TestProfileMatrix::matrix_data() {
         {"WAVE Sound (WAV)", "wav", "", "-", "", "pcm_s16le", "41000", "2"},
         {"MP3 Sound (MP3)", "mp3", "", "-", "", "mp3", "44100", "2"},
     };
-    QStringList covered;
-    for (const auto& row : table) {
-        covered << QString::fromUtf8(row.profile);
-        QTest::newRow(row.profile)
-            << QString::fromUtf8(row.profile) << row.format << QString::fromUtf8(row.brand)
-            << QString::fromUtf8(row.vcodec) << QString::fromUtf8(row.size)
-            << QString::fromUtf8(row.acodec) << QString::fromUtf8(row.rate)
-            << QString::fromUtf8(row.channels);
+    for (const QString& source : {QStringLiteral("640x480"), QStringLiteral("1280x720")}) {
+        QStringList covered;
+        for (const auto& row : table) {
+            covered << QString::fromUtf8(row.profile);
+            const QString size = qstrcmp(row.size, "=") == 0 ? source : QString::fromUtf8(row.size);
+            QTest::addRow("%s from %s", row.profile, qPrintable(source))
+                << source << QString::fromUtf8(row.profile) << row.format
+                << QString::fromUtf8(row.brand) << QString::fromUtf8(row.vcodec) << size
+                << QString::fromUtf8(row.acodec) << QString::fromUtf8(row.rate)
+                << QString::fromUtf8(row.channels);
+        }
+        QCOMPARE(covered, Catalogue::profiles());
     }
-    QCOMPARE(covered, Catalogue::profiles());
 }
 
 void TestProfileMatrix::matrix() {
+    QFETCH(QString, source);
     QFETCH(QString, profile);
     QFETCH(QString, format);
     QFETCH(QString, brand);
@@ -150,8 +164,9 @@ void TestProfileMatrix::matrix() {
     QFETCH(QString, rate);
     QFETCH(QString, channels);
 
-    // Each profile writes into a folder of its own.
-    const QString out = m_work.filePath(QString::number(Catalogue::profiles().indexOf(profile)));
+    // Each profile and source writes into a folder of its own.
+    const QString out = m_work.filePath(
+        QStringLiteral("%1-%2").arg(source).arg(Catalogue::profiles().indexOf(profile)));
     QVERIFY(QDir().mkpath(out));
 
     ProfileFormValues values = test::firstStartValues();
@@ -166,7 +181,7 @@ void TestProfileMatrix::matrix() {
     messages.showMessage = [&](const QString&, const QString& text) { shown << text; };
     messages.reportError = [&](const QString&, const QString& text) { shown << text; };
 
-    const ConvertResult result = ConvertFLV(m_clip, profile, values, avc, messages);
+    const ConvertResult result = ConvertFLV(m_clips.value(source), profile, values, avc, messages);
     QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
     QCOMPARE(result.kind, ConvertResult::Kind::Converted);
     QVERIFY2(result.outcome.kind == ConversionOutcome::Kind::Finished,

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "app/ui/ApplicationIcon.h"
 #include "app/ui/Dialogs.h"
+#include "app/ui/LiteralProgressBar.h"
 #include "app/ui/PointerFeedback.h"
 #include "app/ui/SampleFiles.h"
 #include "batch/ui/IntakeArea.h"
@@ -115,7 +116,8 @@ void Form1::buildControls() {
     Formats = new FormatFrames(client);
     Frame1 = new OutputFolderArea(m_settings, m_dialogs, reporter(), client);
 
-    ProgressBar1 = new QProgressBar(client);
+    // File names are shown in the bar; they must never be read as a format.
+    ProgressBar1 = new LiteralProgressBar(client);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
     ProgressBar1->setRange(0, 100);

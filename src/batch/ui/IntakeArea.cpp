@@ -93,8 +93,8 @@ void IntakeArea::PushButton4_Click() {
         m_window.setCursor(Qt::WaitCursor);
     });
     QStringList rows;
-    trap.step(118,
-              [&] { rows = FolderTreeRows(folder, QStringLiteral("*.") + answer, walkHooks()); });
+    // The answer is stored as typed (above); only the pattern forgives a leading dot.
+    trap.step(118, [&] { rows = FolderTreeRows(folder, AddAllPattern(answer), walkHooks()); });
     for (const QString& row : rows)
         trap.step(134, [&] { m_list.append(row); });
     trap.step(138, [&] {

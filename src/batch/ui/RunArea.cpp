@@ -14,6 +14,7 @@
 #include "profiles/ProfileFormValues.h"
 #include "profiles/ui/FormatFrames.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -53,12 +54,17 @@ void RunArea::PushButton5_Click() {
     // While a run goes on every click cancels the file being converted; the caption is
     // not trusted alone, so no second run can start nested inside the first.
     if (m_running || m_window.PushButton5->text() != kStartCaption) {
+        // The second click of a double-click on "Start Converting" lands on "Cancel"; it
+        // was meant to start the run, not to end its first file.
+        if (m_running && m_startClick.elapsed() < QApplication::doubleClickInterval())
+            return;
         if (m_window.AVC1 != nullptr)
             m_window.AVC1->CancelConvert();
         if (!m_running)
             setCaption(kStartCaption);
         return;
     }
+    m_startClick.start();
     setCaption(kCancelCaption);
 
     if (m_window.ListView1->rowCount() == 0) {
@@ -66,7 +72,8 @@ void RunArea::PushButton5_Click() {
         setCaption(kStartCaption);
         return;
     }
-    if (!m_window.Frame1->Option4->isChecked() && !IsFolder(m_window.Frame1->Text2->text())) {
+    if (!m_window.Frame1->Option4->isChecked() &&
+        !IsFolder(ExpandHomeFolder(m_window.Frame1->Text2->text()))) {
         tell(QStringLiteral("Folder does not exist. Please select another folder."));
         setCaption(kStartCaption);
         return;

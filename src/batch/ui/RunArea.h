@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -46,6 +47,7 @@ private:
 
     Form1& m_window;
     bool m_running = false;
+    QElapsedTimer m_startClick; // when the click that started the current run came
 };
 
 } // namespace clipvane

@@ -56,6 +56,18 @@ QString checkStateText(const QCheckBox* box) {
     return QStringLiteral("2");
 }
 
+// A restored state 2 shows the box grey, but a user's clicks only ever go between ticked
+// and clear: a click on a grey box clears it, and no click makes a box grey.
+class TwoStateCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override {
+        setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
+    }
+};
+
 QGroupBox* makeFrame(const QString& name, const QString& caption, QWidget* parent) {
     auto* frame = named(new QGroupBox(caption, parent), name);
     frame->setAccessibleName(caption);
@@ -127,8 +139,10 @@ FormatFrames::FormatFrames(QWidget* parent)
     Label4 = labelFor(QStringLiteral("Label4"), QStringLiteral("Framerate"), Combo7, Frame4);
     Label8 = labelFor(QStringLiteral("Label8"), QStringLiteral("Size"), Combo8, Frame4);
     Label18 = labelFor(QStringLiteral("Label18"), QStringLiteral("Extension"), Combo9, Frame4);
-    Check1 = named(new QCheckBox(QStringLiteral("SameQuality"), Frame4), QStringLiteral("Check1"));
-    Check2 = named(new QCheckBox(QStringLiteral("DeInterlace"), Frame4), QStringLiteral("Check2"));
+    Check1 = named(new TwoStateCheckBox(QStringLiteral("SameQuality"), Frame4),
+                   QStringLiteral("Check1"));
+    Check2 = named(new TwoStateCheckBox(QStringLiteral("DeInterlace"), Frame4),
+                   QStringLiteral("Check2"));
     Check1->setAccessibleName(Check1->text());
     Check2->setAccessibleName(Check2->text());
 
@@ -269,8 +283,10 @@ ProfileFormValues FormatFrames::customValues() const {
     values.Combo7 = Combo7->currentText();
     values.Combo8 = Combo8->currentText();
     values.Combo9 = Combo9->currentText();
-    values.Check1 = Check1->isChecked();
-    values.Check2 = Check2->isChecked();
+    // Only a ticked box switches its setting on; a grey one (isChecked() is true for it
+    // too) leaves the setting off.
+    values.Check1 = Check1->checkState() == Qt::Checked;
+    values.Check2 = Check2->checkState() == Qt::Checked;
     values.Option1 = Option1->isChecked();
     values.Option2 = Option2->isChecked();
     return values;

@@ -152,13 +152,19 @@ void TestIntake::addAllFiltersTheTreeByTheTypedExtension_data() {
                        QStringLiteral("odd..avi"),       QStringLiteral("a/deep.avi"),
                        QStringLiteral("a/show.mp4"),     QStringLiteral("b/other.avi"),
                        QStringLiteral("a/c/deepest.avi")};
-    QTest::newRow("avi ignores case")
-        << QStringLiteral("avi")
-        << QStringList{QStringLiteral("clip.avi"),    QStringLiteral("CLIP.AVI"),
-                       QStringLiteral("odd..avi"),    QStringLiteral("a/deep.avi"),
-                       QStringLiteral("b/other.avi"), QStringLiteral("a/c/deepest.avi")};
-    QTest::newRow(".avi is taken as typed")
-        << QStringLiteral(".avi") << QStringList{QStringLiteral("odd..avi")};
+    const QStringList avi{QStringLiteral("clip.avi"),    QStringLiteral("CLIP.AVI"),
+                          QStringLiteral("odd..avi"),    QStringLiteral("a/deep.avi"),
+                          QStringLiteral("b/other.avi"), QStringLiteral("a/c/deepest.avi")};
+    QTest::newRow("avi ignores case") << QStringLiteral("avi") << avi;
+    // Typed with its dot or as a pattern, the answer still means the extension.
+    QTest::newRow(".avi means avi") << QStringLiteral(".avi") << avi;
+    const QStringList mp4{QStringLiteral("a/show.mp4")};
+    QTest::newRow("mp4") << QStringLiteral("mp4") << mp4;
+    QTest::newRow(".mp4") << QStringLiteral(".mp4") << mp4;
+    QTest::newRow("*.mp4") << QStringLiteral("*.mp4") << mp4;
+    QTest::newRow("MP4") << QStringLiteral("MP4") << mp4;
+    QTest::newRow("only one dot is dropped")
+        << QStringLiteral("..avi") << QStringList{QStringLiteral("odd..avi")};
     QTest::newRow("no match adds nothing") << QStringLiteral("mkv") << QStringList();
 }
 
@@ -194,6 +200,10 @@ void TestIntake::addAllFiltersTheTreeByTheTypedExtension() {
     QCOMPARE(picks[0].extra, QString());
     QCOMPARE(h.onDisk(QStringLiteral("Extension")), answer);
     QCOMPARE(h.onDisk(QStringLiteral("LastFolder")), tree.root());
+
+    // The next prompt offers the answer as it was typed.
+    QTest::mouseClick(w.PushButton4, Qt::LeftButton);
+    QCOMPARE(h.dialogs.callsOf(QStringLiteral("input")).value(1).extra, answer);
 }
 
 void TestIntake::addAllStoresItsAnswersOnlyWhenGiven_data() {
