@@ -5,6 +5,8 @@
 
 #include "app/PathHelpers.h"
 
+#include <QDir>
+
 using namespace clipvane;
 
 namespace {
@@ -67,9 +69,23 @@ void CheckStyle(const QString& path, PathStyle style) {
 
 } // namespace
 
+// A typed output folder: "~" alone or in front of a separator is the home folder, and
+// nothing else changes.
+void CheckHomeFolder(const QString& folder) {
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    const QString expanded = ExpandHomeFolder(folder);
+    if (folder == QLatin1String("~"))
+        FUZZ_CHECK_EQ(expanded, home);
+    else if (folder.startsWith(QLatin1Char('~') + SeparatorOf()))
+        FUZZ_CHECK_EQ(expanded, home + folder.mid(1));
+    else
+        FUZZ_CHECK_EQ(expanded, folder);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = QString::fromUtf8(fuzz::Bytes(data, size));
     CheckStyle(path, PathStyle::Posix);
     CheckStyle(path, PathStyle::Windows);
+    CheckHomeFolder(path);
     return 0;
 }

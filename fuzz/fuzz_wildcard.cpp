@@ -4,6 +4,7 @@
 
 #include "FuzzCheck.h"
 
+#include "batch/FolderWalk.h"
 #include "batch/NamePattern.h"
 
 #include <QList>
@@ -74,7 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(NamePattern(name).matches(name));
         FUZZ_CHECK(NamePattern(name.toUpper()).matches(name) == Reference(name.toUpper(), name));
     }
-    // "Add All" asks for one extension: "*." and the typed text.
-    Check(QStringLiteral("*.") + pattern, name);
+    // "Add All" builds its pattern from the typed extension, with or without its dot or
+    // its "*."; asking again with the pattern built changes nothing.
+    const QString typed = AddAllPattern(pattern);
+    FUZZ_CHECK(typed.startsWith(QLatin1String("*.")));
+    FUZZ_CHECK_EQ(AddAllPattern(typed), typed);
+    Check(typed, name);
     return 0;
 }
