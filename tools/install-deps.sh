@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     ffmpeg libavcodec-extra
     fonts-dejavu-core xdg-utils
-    desktop-file-utils
+    desktop-file-utils dbus parallel help2man man-db
     clang libclang-rt-dev  # the fuzz targets (tools/fuzz.sh)
 )
 missing=()

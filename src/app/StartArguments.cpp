@@ -43,7 +43,8 @@ void AddWindowOptions(QCommandLineParser& parser) {
         QStringLiteral("PATH"),
         QStringLiteral("Video files or folders to add to the job list (folders with their whole "
                        "tree). file:// URLs are accepted. When Clipvane is already open, the "
-                       "paths are added to its window."),
+                       "paths are added to its window. With --convert they are converted "
+                       "instead (folders then need --extension)."),
         QStringLiteral("[PATH...]"));
 }
 
@@ -72,6 +73,7 @@ StartArguments ParseStartArguments(const QStringList& arguments, const QString& 
     // "-x.avi" is one unknown option named in the error, not five short ones.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     AddWindowOptions(parser);
+    ConvertOptions::addTo(parser);
 
     StartArguments start;
     if (!parser.parse(arguments)) {
@@ -92,6 +94,17 @@ StartArguments ParseStartArguments(const QStringList& arguments, const QString& 
     if (parser.isSet(VersionOption())) {
         start.mode = StartMode::Version;
         start.message = QStringLiteral("Clipvane %1\n").arg(ProgramVersion());
+        return start;
+    }
+    if (ConvertOptions::anySet(parser)) {
+        const ConvertOptions::Read read = ConvertOptions::read(parser);
+        if (!read.request) {
+            start.mode = StartMode::UsageError;
+            start.message = QStringLiteral("%1: %2\n").arg(kProgramName, read.error);
+            return start;
+        }
+        start.mode = StartMode::Convert;
+        start.convert = *read.request;
         return start;
     }
     for (const QString& argument : parser.positionalArguments()) {

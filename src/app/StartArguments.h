@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ConvertOptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,7 @@ enum class StartMode {
     Help,       // print the help text and end
     Version,    // print the version line and end
     UsageError, // print the one-line error and end with kUsageErrorStatus
+    Convert,    // convert (or list the profiles) without a window: see convert
 };
 
 // Exit status of a start whose command line cannot be understood.
@@ -30,6 +33,8 @@ struct StartArguments {
     QStringList refused;
     // The help text, the version line or the usage error, ready to print (ends with "\n").
     QString message;
+    // What --convert or --list-profiles asks for (mode Convert).
+    ConvertRequest convert;
 };
 
 // Registers the options of a window start (help, version and the PATH... arguments) on

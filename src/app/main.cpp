@@ -1,3 +1,4 @@
+#include "app/ConvertCommand.h"
 #include "app/Settings.h"
 #include "app/StartArguments.h"
 #include "app/instance/InstanceChannel.h"
@@ -5,6 +6,7 @@
 #include "app/ui/Form1.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
 
@@ -33,6 +35,16 @@ int main(int argc, char* argv[]) {
     case StartMode::UsageError:
         print(stderr, start.message);
         return kUsageErrorStatus;
+    case StartMode::Convert: {
+        // Converting from the command line needs no display: a core application only, so
+        // the window system's plugin is never loaded.
+        int coreArgc = 1;
+        QCoreApplication app(coreArgc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Clipvane"));
+        QCoreApplication::setApplicationVersion(ProgramVersion());
+        QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
+        return ConvertCommand::run(start.convert);
+    }
     case StartMode::Window:
         break;
     }

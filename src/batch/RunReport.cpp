@@ -19,6 +19,8 @@ QString RunReport::reasonFor(const ConvertResult& result) {
         return QStringLiteral("no free output name");
     case ConvertResult::Kind::Refused:
         return result.refusal.isEmpty() ? QStringLiteral("refused") : result.refusal;
+    case ConvertResult::Kind::Unwritable:
+        return QStringLiteral("the output file could not be created: ") + result.refusal;
     case ConvertResult::Kind::Converted:
         break;
     }

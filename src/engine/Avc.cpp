@@ -15,6 +15,10 @@
 
 #include <climits>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace clipvane {
 
 namespace {
@@ -60,6 +64,8 @@ struct Avc::Private {
     ConverterSettings settings;
     ConversionOutcome outcome;
     QString commandLine;
+    QString transcoderPath;
+    bool ownProcessGroup = false;
     Run* run = nullptr;
 };
 
@@ -172,7 +178,9 @@ void Avc::ConvertMedia(bool OverWrite) {
     ErrorTrap trap = SilentTrap("Avc.ConvertMedia");
     // Without a private transcoder folder there is nowhere to find the transcoder.
     QString transcoder;
-    trap.step(100, [&] { transcoder = TranscoderPath(); });
+    trap.step(100, [&] {
+        transcoder = d->transcoderPath.isEmpty() ? TranscoderPath() : d->transcoderPath;
+    });
     d->commandLine = BuildCommandLine(d->settings, OverWrite, ShortPathOf(transcoder));
 
     // Only a regular file counts; a folder or a link of that name is not the transcoder.
@@ -244,6 +252,10 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
         if (error == QProcess::FailedToStart)
             run.loop.quit();
     });
+#ifdef Q_OS_UNIX
+    if (d->ownProcessGroup)
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     run.killTimer.setSingleShot(true);
     run.killTimer.setInterval(kTerminateGraceMs);
     connect(&run.killTimer, &QTimer::timeout, &run.loop, [&run] { run.process.kill(); });
@@ -304,6 +316,14 @@ void Avc::CancelConvert() {
     run->process.terminate();
     if (!run->killTimer.isActive())
         run->killTimer.start();
+}
+
+void Avc::setTranscoderPath(const QString& path) {
+    d->transcoderPath = path;
+}
+
+void Avc::setOwnProcessGroup(bool own) {
+    d->ownProcessGroup = own;
 }
 
 ConversionOutcome Avc::lastOutcome() const {

@@ -69,6 +69,15 @@ public:
     // Ends the transcoder process this component started, if any. Raises no event.
     void CancelConvert();
 
+    // Runs the transcoder at this path instead of the one in the shared transcoder folder
+    // (a command-line run keeps its own copy). Empty: the shared one, as the window does.
+    void setTranscoderPath(const QString& path);
+
+    // Starts each transcoder in a process group of its own, so that a signal aimed at the
+    // terminal's foreground group (Ctrl+C) reaches only the owner, which then decides how
+    // to end its conversions. Off by default.
+    void setOwnProcessGroup(bool own);
+
     ConversionOutcome lastOutcome() const;
     QString lastCommandLine() const;
 

@@ -61,11 +61,20 @@ void PlaceTranscoder() {
     const QString path = folder + QLatin1Char('/') + kTranscoderName;
     if (QFileInfo::exists(path))
         return;
-    QFile carried(kTranscoderResource);
-    if (!carried.open(QIODevice::ReadOnly))
+    WriteTranscoder(path);
+}
+
+void WriteTranscoder(const QString& path, const QString& from) {
+    const QString folder = QFileInfo(path).absolutePath();
+    QFile carried(from.isEmpty() ? kTranscoderResource : from);
+    if (!carried.open(QIODevice::ReadOnly)) {
+        if (!from.isEmpty())
+            throw Failure(QStringLiteral("The transcoder \"%1\" cannot be read: %2")
+                              .arg(from, carried.errorString()));
         throw Failure(QStringLiteral("The transcoder carried by this program is missing, so "
                                      "it cannot be written to \"%1\".")
                           .arg(folder));
+    }
     // Written under a temporary name and renamed when complete, so a full disk never
     // leaves a truncated transcoder behind that a later run would take for the real one.
     QSaveFile out(path);
@@ -88,6 +97,19 @@ void PlaceTranscoder() {
         throw fail(QStringLiteral("its run permission could not be set"));
     }
 }
+
+PrivateTranscoder::PrivateTranscoder(const QString& from)
+    : m_folder(TranscoderFolder() + QStringLiteral("/clipvane-run-XXXXXX")) {
+    // QTemporaryDir makes the folder with a unique name and mode 0700, and removes it with
+    // everything in it when this object goes.
+    if (!m_folder.isValid())
+        throw Failure(QStringLiteral("Unable to make a folder for the transcoder in \"%1\": %2")
+                          .arg(TranscoderFolder(), m_folder.errorString()));
+    m_path = m_folder.path() + QLatin1Char('/') + kTranscoderName;
+    WriteTranscoder(m_path, from);
+}
+
+PrivateTranscoder::~PrivateTranscoder() = default;
 
 QString ShortPathOf(const QString& path) {
     return QFileInfo::exists(path) ? path : QString();

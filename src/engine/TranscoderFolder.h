@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 
 namespace clipvane {
 
@@ -16,6 +17,29 @@ QString TranscoderPath();
 // Writes the carried transcoder to TranscoderPath() with its run bit when no file is
 // there; an existing file is left alone. Throws Failure naming the folder when it cannot.
 void PlaceTranscoder();
+
+// Writes a transcoder to path with its run bit: the file from, or the carried one when from
+// is empty. Throws Failure naming the folder (or the unreadable file) when it cannot.
+void WriteTranscoder(const QString& path, const QString& from = QString());
+
+// A transcoder of one command-line run, in a folder of its own inside TranscoderFolder(),
+// so it never shares the file a window's run uses and removes, nor another run's. The
+// folder goes with the object. Throws Failure when it cannot be made or written.
+class PrivateTranscoder {
+public:
+    // from: the transcoder to copy in; empty for the one this program carries.
+    explicit PrivateTranscoder(const QString& from = QString());
+    ~PrivateTranscoder();
+    PrivateTranscoder(const PrivateTranscoder&) = delete;
+    PrivateTranscoder& operator=(const PrivateTranscoder&) = delete;
+
+    QString path() const { return m_path; }
+    QString folder() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+};
 
 // True when only the current user can write to the folder: it exists, is a folder, is
 // owned by the user and is not writable by group or others.

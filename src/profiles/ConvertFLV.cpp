@@ -102,12 +102,21 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
     trap.step(684, [&] { prefix = OutputName::folderPrefix(sourcePath, values); });
 
     // The name is settled before the converter is touched, so a file that cannot be named
-    // leaves no settings behind for the next one.
+    // leaves no settings behind for the next one. The free name is claimed by creating it
+    // exclusively, so a job, run or program working beside this one into the same folder
+    // can never choose it too; the transcoder then writes over the empty file.
     std::optional<QString> destination;
+    OutputName::Claim claim = OutputName::Claim::Taken;
+    QString claimError;
     trap.step(692, [&] {
         destination =
             OutputName::findFree(prefix, baseName, row->extension, [&](const QString& candidate) {
-                return OutputName::isTaken(candidate, sourcePath);
+                if (OutputName::isTaken(candidate, sourcePath))
+                    return true;
+                claim = OutputName::reserve(candidate, &claimError);
+                // A file that cannot be created at all ends the search: every other
+                // number would fail the same way.
+                return claim == OutputName::Claim::Taken;
             });
     });
     if (!destination) {
@@ -115,6 +124,11 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
         return result;
     }
     result.destination = *destination;
+    if (claim == OutputName::Claim::Failed) {
+        result.kind = ConvertResult::Kind::Unwritable;
+        result.refusal = claimError;
+        return result;
+    }
 
     trap.step(106, [&] { applyRow(*row, converter); });
     trap.step(676, [&] { converter.SourceFile(sourcePath); });

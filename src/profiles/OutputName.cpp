@@ -4,6 +4,7 @@
 #include "profiles/ProfileFormValues.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace clipvane {
@@ -47,6 +48,19 @@ std::optional<QString> OutputName::findFree(const QString& prefix, const QString
             return candidate;
     }
     return std::nullopt;
+}
+
+OutputName::Claim OutputName::reserve(const QString& candidate, QString* error) {
+    // NewOnly is O_CREAT|O_EXCL: the file system decides atomically who gets the name.
+    QFile file(candidate);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return Claim::Reserved;
+    const QFileInfo entry(candidate);
+    if (entry.exists() || entry.isSymLink())
+        return Claim::Taken;
+    if (error)
+        *error = file.errorString();
+    return Claim::Failed;
 }
 
 QString OutputName::trimBlanks(const QString& text) {

@@ -34,6 +34,15 @@ public:
     findFree(const QString& prefix, const QString& baseName, const QString& extension,
              const std::function<bool(const QString& candidate)>& taken);
 
+    // How an attempt to claim a free candidate ended.
+    enum class Claim { Reserved, Taken, Failed };
+
+    // Creates the candidate as an empty file, exclusively (it must not exist yet), so that
+    // no other job, run or process can choose the same name before the transcoder writes
+    // it. Taken when something got there first; Failed, with the reason in error, when the
+    // file cannot be created at all (no such folder, no permission).
+    static Claim reserve(const QString& candidate, QString* error = nullptr);
+
     // Removes leading and trailing blanks (only blanks: other white space is part of a name).
     static QString trimBlanks(const QString& text);
 };

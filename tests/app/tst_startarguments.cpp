@@ -72,6 +72,16 @@ void TestStartArguments::parse_data() {
     QTest::newRow("version") << QStringList{"--version"} << StartMode::Version << QStringList{}
                              << QStringList{}
                              << QStringLiteral("Clipvane %1\n").arg(ProgramVersion());
+    QTest::newRow("a conversion starts no window")
+        << QStringList{"--convert", "--profile", "MP3 Sound (MP3)", "--beside-source", "a.mp4"}
+        << StartMode::Convert << QStringList{} << QStringList{} << QString();
+    QTest::newRow("the profile list starts no window")
+        << QStringList{"--list-profiles"} << StartMode::Convert << QStringList{} << QStringList{}
+        << QString();
+    QTest::newRow("a conversion option without --convert")
+        << QStringList{"--profile", "MP3 Sound (MP3)", "/a.mp4"} << StartMode::UsageError
+        << QStringList{} << QStringList{}
+        << QStringLiteral("clipvane: --convert or --list-profiles is missing.\n");
     QTest::newRow("help wins over paths")
         << QStringList{"/a.mp4", "-h"} << StartMode::Help << QStringList{} << QStringList{}
         << QStringLiteral("Usage: clipvane [options] [PATH...]\n");

@@ -3,6 +3,8 @@
 // last argument), then acts on the source's first line:
 //   "sleep N"      waits N ms (SIGTERM ends it, leaving the partial output), then finishes
 //   "fail MESSAGE" prints some chatter and MESSAGE on its error output and exits with 1
+//   "meet N"       waits until the log holds N sources, that is until N fakes have been
+//                  started at once; fails "nobody met" after 20 s
 //   anything else  finishes at once
 // Finishing completes the output and exits with 0.
 #include <QFile>
@@ -47,6 +49,20 @@ int main(int argc, char** argv) {
         std::fputs(order.mid(5).constData(), stderr);
         std::fputs("\n", stderr);
         return 1;
+    }
+    if (order.startsWith("meet ")) {
+        const int count = order.mid(5).toInt();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly) && file.readAll().count('\n') >= count)
+                break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::fputs("nobody met\n", stderr);
+                return 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     if (order.startsWith("sleep ")) {
         const int ms = order.mid(6).toInt();

@@ -41,6 +41,8 @@ private slots:
     void blanksAreTrimmed();
     void givesUpAfterTheLastNumber();
     void extensionIsAppendedAsItStands();
+    void reserveCreatesExclusively_data();
+    void reserveCreatesExclusively();
 };
 
 void TestOutputName::baseName_data() {
@@ -225,6 +227,60 @@ void TestOutputName::extensionIsAppendedAsItStands() {
     QCOMPARE(*OutputName::findFree("/out/", "clip", ".GIF", never),
              QStringLiteral("/out/clip.GIF"));
     QCOMPARE(*OutputName::findFree("", "clip", ".avi", never), QStringLiteral("clip.avi"));
+}
+
+// A claim creates the file only where nothing stands, and never writes to what is there.
+void TestOutputName::reserveCreatesExclusively_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<OutputName::Claim>("claim");
+    QTest::newRow("free") << "free" << OutputName::Claim::Reserved;
+    QTest::newRow("file there") << "file" << OutputName::Claim::Taken;
+    QTest::newRow("folder there") << "folder" << OutputName::Claim::Taken;
+    QTest::newRow("dangling link") << "dangling" << OutputName::Claim::Taken;
+    QTest::newRow("no such folder") << "nofolder" << OutputName::Claim::Failed;
+}
+
+void TestOutputName::reserveCreatesExclusively() {
+    QFETCH(QString, kind);
+    QFETCH(OutputName::Claim, claim);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QString target = out.filePath("clip.avi");
+    if (kind == "file") {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("somebody's work");
+    } else if (kind == "folder") {
+        QVERIFY(QDir(out.path()).mkdir("clip.avi"));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(out.filePath("elsewhere"), target));
+    } else if (kind == "nofolder") {
+        target = out.filePath("missing/clip.avi");
+    }
+
+    QString error;
+    QCOMPARE(OutputName::reserve(target, &error), claim);
+    const QFileInfo after(target);
+    switch (claim) {
+    case OutputName::Claim::Reserved:
+        QVERIFY(after.isFile());
+        QCOMPARE(after.size(), 0);
+        // A second claim of the same name, by another job or program, loses.
+        QCOMPARE(OutputName::reserve(target), OutputName::Claim::Taken);
+        break;
+    case OutputName::Claim::Taken:
+        if (kind == "file") {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("somebody's work"));
+        }
+        QVERIFY(!QFileInfo::exists(out.filePath("elsewhere"))); // a link is never followed
+        break;
+    case OutputName::Claim::Failed:
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!after.exists());
+        break;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOutputName)

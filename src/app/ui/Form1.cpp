@@ -3,15 +3,19 @@
 #include "app/ApplicationTitle.h"
 #include "app/PathHelpers.h"
 #include "app/Settings.h"
+#include "app/desktop/DesktopRunSignals.h"
 #include "app/ui/ApplicationIcon.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/LiteralProgressBar.h"
 #include "app/ui/PointerFeedback.h"
 #include "app/ui/SampleFiles.h"
+#include "batch/RunStatusText.h"
+#include "batch/RunSummary.h"
 #include "batch/ui/IntakeArea.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
 #include "batch/ui/RunArea.h"
+#include "batch/ui/RunStatusLine.h"
 #include "engine/Avc.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ui/FormatFrames.h"
@@ -90,6 +94,7 @@ Form1::Form1(Dialogs& dialogs, Settings& settings, const QString& programFolder,
     wireIntake();
     m_progressText = new ProgressText(ProgressBar1);
     Run = new RunArea(*this);
+    wireRunStatus();
 }
 
 Form1::~Form1() {
@@ -125,6 +130,7 @@ void Form1::buildControls() {
     ProgressBar1->setFormat(QString());
     ProgressBar1->setTextVisible(true);
     ProgressBar1->setAlignment(Qt::AlignCenter);
+    StatusLine = new RunStatusLine(client);
 
     PushButton1 =
         makeButton(QStringLiteral("PushButton1"), QStringLiteral("Add Video File(s)"), client);
@@ -165,12 +171,38 @@ void Form1::buildControls() {
     layout->addLayout(right, 0, 1);
     layout->addWidget(ProgressBar1, 1, 0);
     layout->addWidget(PushButton5, 1, 1);
+    layout->addWidget(StatusLine, 2, 0, 1, 2);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 0);
 
     connect(PushButton3, &QPushButton::clicked, this, [this] { PushButton3_Click(); });
 
     resize(1180, 720);
+}
+
+// The status line follows the run; "Stop" ends it after the current file.
+void Form1::wireRunStatus() {
+    connect(Run, &RunArea::runStarted, StatusLine, &RunStatusLine::runStarted);
+    connect(Run, &RunArea::fileStarted, StatusLine, &RunStatusLine::fileStarted);
+    connect(Run, &RunArea::fileProgressed, StatusLine, &RunStatusLine::fileProgressed);
+    connect(Run, &RunArea::runEnded, StatusLine, &RunStatusLine::runEnded);
+    connect(StatusLine, &RunStatusLine::stopRequested, Run, &RunArea::stopRun);
+
+    // The desktop shows the whole run on the program's icon, and tells its end when the
+    // user is looking elsewhere.
+    Desktop = new DesktopRunSignals(this);
+    connect(Run, &RunArea::fileStarted, Desktop, [this](int index, int files) {
+        Desktop->showProgress(RunFraction(index, files, TranscodeProgress{}), files - index + 1);
+    });
+    connect(Run, &RunArea::fileProgressed, Desktop,
+            [this](int index, int files, const TranscodeProgress& progress) {
+                Desktop->showProgress(RunFraction(index, files, progress), files - index + 1);
+            });
+    connect(Run, &RunArea::runEnded, Desktop, [this](const RunSummary& summary) {
+        Desktop->clearProgress();
+        if (!m_closeRequested && !isActiveWindow())
+            Desktop->notify(ApplicationTitle(), summary.text());
+    });
 }
 
 void Form1::watchPointers() {

@@ -13,6 +13,7 @@ class QTimer;
 namespace clipvane {
 
 class Avc;
+class DesktopRunSignals;
 class Dialogs;
 class FormatFrames;
 class IntakeArea;
@@ -20,6 +21,7 @@ class JobListArea;
 class OutputFolderArea;
 class PointerFeedback;
 class RunArea;
+class RunStatusLine;
 class Settings;
 
 // The main window. It owns the controls and the one transcoding component, restores the
@@ -85,7 +87,9 @@ public:
     QPushButton* PushButton5 = nullptr;
     QPushButton* PushButton6 = nullptr;
     Avc* AVC1 = nullptr;
-    RunArea* Run = nullptr; // PushButton5's batch run and AVC1's event handlers
+    RunArea* Run = nullptr;              // PushButton5's batch run and AVC1's event handlers
+    RunStatusLine* StatusLine = nullptr; // the run's course in words, and "Stop"
+    DesktopRunSignals* Desktop = nullptr; // the run's course on the desktop (D-Bus)
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +98,7 @@ private:
     void buildControls();
     void watchPointers();
     void wireIntake();
+    void wireRunStatus();
     void ApplySkin();
     void restoreSteps(ErrorTrap& trap);
     void releaseTranscoder();

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QUrl>
 
 namespace clipvane {
@@ -20,6 +21,32 @@ namespace {
 
 // 7000 twips at 96 dots per inch.
 constexpr int kColumnWidth = (7000 * 96 + 720) / 1440;
+
+// Where a row keeps how its file ended (FileOutcome::Kind), beside its icon and tooltip.
+constexpr int kMarkRole = Qt::UserRole + 1;
+
+QStyle::StandardPixmap IconOf(FileOutcome::Kind kind) {
+    switch (kind) {
+    case FileOutcome::Kind::Converted:
+        return QStyle::SP_DialogApplyButton;
+    case FileOutcome::Kind::Failed:
+        return QStyle::SP_MessageBoxCritical;
+    case FileOutcome::Kind::Cancelled:
+        return QStyle::SP_DialogCancelButton;
+    case FileOutcome::Kind::NotStarted:
+        break;
+    }
+    return QStyle::SP_MessageBoxWarning;
+}
+
+// Exchanges the marks of two rows, as a move exchanges their texts.
+void SwapMarks(QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    for (int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), kMarkRole}) {
+        const QVariant kept = a->data(0, role);
+        a->setData(0, role, b->data(0, role));
+        b->setData(0, role, kept);
+    }
+}
 
 } // namespace
 
@@ -60,6 +87,30 @@ JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
 void JobListArea::append(const QString& text) {
     auto* item = new QTreeWidgetItem(this);
     item->setText(0, text);
+}
+
+void JobListArea::markRow(int row, const FileOutcome& outcome) {
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr)
+        return;
+    item->setIcon(0, style()->standardIcon(IconOf(outcome.kind), nullptr, this));
+    item->setToolTip(0, outcome.toolTip(item->text(0)));
+    item->setData(0, kMarkRole, static_cast<int>(outcome.kind));
+}
+
+std::optional<FileOutcome::Kind> JobListArea::rowMark(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr || !item->data(0, kMarkRole).isValid())
+        return std::nullopt;
+    return static_cast<FileOutcome::Kind>(item->data(0, kMarkRole).toInt());
+}
+
+void JobListArea::clearRowMarks() {
+    for (int row = 0; row < rowCount(); ++row) {
+        QTreeWidgetItem* item = topLevelItem(row);
+        for (int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), kMarkRole})
+            item->setData(0, role, QVariant());
+    }
 }
 
 int JobListArea::rowCount() const {
@@ -140,6 +191,7 @@ void JobListArea::moveStep(const QPoint& position, qreal screenY) {
     const QString kept = moving->text(0);
     moving->setText(0, under->text(0));
     under->setText(0, kept);
+    SwapMarks(moving, under);
     setCurrentItem(under);
     const int row = indexOfTopLevelItem(under);
     m_movingRow = row;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/FileOutcome.h"
+
 #include <QCursor>
 #include <QStringList>
 #include <QTreeWidget>
@@ -29,6 +31,13 @@ public:
     int rowCount() const;
     QString rowText(int row) const;
     QStringList rows() const;
+
+    // The mark a run leaves on a row it passed: an icon for how the file ended and a
+    // tooltip with the source path and the outcome. The row's text stays the source path;
+    // a mark moves with the text when rows are moved.
+    void markRow(int row, const FileOutcome& outcome);
+    std::optional<FileOutcome::Kind> rowMark(int row) const;
+    void clearRowMarks();
 
     // Creates the one column and sets its width (7000 twips, about 467 pixels).
     void addVideoColumn();

@@ -5,6 +5,8 @@
 #include "app/PathHelpers.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Form1.h"
+#include "batch/ConvertFile.h"
+#include "batch/FileOutcome.h"
 #include "batch/RunReport.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
@@ -17,7 +19,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,6 +49,33 @@ void RunArea::connectConverter(Avc* converter) {
     connect(converter, &Avc::Converting, this, &RunArea::AVC1_Converting);
     connect(converter, &Avc::Complete, this, &RunArea::AVC1_Complete);
     connect(converter, &Avc::ErrorEvent, this, &RunArea::AVC1_ErrorEvent);
+    connect(converter, &Avc::progressChanged, this, &RunArea::onProgress);
+}
+
+void RunArea::stopRun() {
+    if (!m_running)
+        return;
+    m_stopRequested = true;
+    if (m_window.AVC1 != nullptr)
+        m_window.AVC1->CancelConvert();
+}
+
+void RunArea::onProgress(const TranscodeProgress& progress) {
+    if (m_running && m_fileIndex > 0)
+        emit fileProgressed(m_fileIndex, m_summary.files, progress);
+}
+
+void RunArea::fileEnded(int row, const QString& source, const FileOutcome& outcome) {
+    m_summary.count(outcome.kind);
+    // Rows may have been moved while the file converted; the mark goes to its file.
+    JobListArea& list = *m_window.ListView1;
+    int marked = row;
+    if (list.rowText(row) != source) {
+        const QStringList rows = list.rows();
+        marked = static_cast<int>(rows.indexOf(source));
+    }
+    if (marked >= 0)
+        list.markRow(marked, outcome);
 }
 
 void RunArea::PushButton5_Click() {
@@ -80,7 +108,13 @@ void RunArea::PushButton5_Click() {
     }
 
     m_running = true;
+    m_stopRequested = false;
     m_window.beginRun();
+    m_window.ListView1->clearRowMarks();
+    m_summary = RunSummary{};
+    m_summary.files = m_window.ListView1->rowCount();
+    m_clock.start();
+    emit runStarted(m_summary.files);
     setBusy(true);
     const bool placed = placeTranscoder();
     setBusy(false);
@@ -92,6 +126,9 @@ void RunArea::PushButton5_Click() {
     setBusy(false);
     showIdleBar();
     setCaption(kStartCaption);
+    m_summary.elapsedMs = m_clock.elapsed();
+    m_fileIndex = 0;
+    emit runEnded(m_summary);
     // A close asked for during the run ends the program; nobody is left to read it.
     if (report && !m_window.closeRequested())
         tell(report->message(), !report->failures().isEmpty());
@@ -126,8 +163,8 @@ RunReport RunArea::convertRows() {
     // Rows added during the run are not converted by it; they only change the share.
     const int total = list.rowCount();
     for (int i = 1; i <= total; ++i) {
-        // A close asked for during the last file ends the run here.
-        if (m_window.closeRequested())
+        // A close asked for during the last file ends the run here, as does "Stop".
+        if (m_window.closeRequested() || m_stopRequested)
             break;
         // Rows can be edited while events run: never read one that is gone.
         const int rows = list.rowCount();
@@ -141,24 +178,31 @@ RunReport RunArea::convertRows() {
         trap.step(114, [&] { source = list.rowText(i - 1); });
         trap.step(116,
                   [&] { bar.setFormat(QStringLiteral("Processing: ") + FileNameOfPath(source)); });
+        m_fileIndex = i;
+        emit fileStarted(i, total, source);
         trap.step(118, [] { QCoreApplication::processEvents(); });
-        if (m_window.closeRequested())
+        if (m_window.closeRequested() || m_stopRequested)
             break;
         if (m_window.AVC1 == nullptr) {
-            report.addFailure(source, QStringLiteral("the converter is not available"));
+            const QString reason = QStringLiteral("the converter is not available");
+            report.addFailure(source, reason);
+            fileEnded(i - 1, source, FileOutcome::notStarted(reason));
             continue;
         }
         trap.step(120, [&] {
             const QDateTime started = QDateTime::currentDateTime();
-            const ConvertResult result = ConvertFLV(source, m_window.Formats->Combo1->currentText(),
-                                                    currentValues(), *m_window.AVC1, messages);
-            // A failed conversion leaves a broken file; a cancelled one stays as far as
-            // it got, which the report tells.
+            const ConvertResult result = ConvertFile(source, m_window.Formats->Combo1->currentText(),
+                                                     currentValues(), *m_window.AVC1, messages);
+            // A close cancels the file too, but then nobody is left to learn that the
+            // result is partial: it must not stay under its name looking complete.
             if (result.kind == ConvertResult::Kind::Converted &&
-                result.outcome.kind == ConversionOutcome::Kind::Failed)
+                result.outcome.kind == ConversionOutcome::Kind::Cancelled &&
+                m_window.closeRequested())
                 RemovePartialOutput(result.destination, source, started);
             report.add(source, result);
+            fileEnded(i - 1, source, FileOutcome::of(result));
         });
+        m_fileIndex = 0;
     }
 
     return report;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "batch/RunSummary.h"
+#include "engine/TranscodeProgress.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -14,7 +17,9 @@ struct ProfileFormValues;
 // The batch run behind PushButton5: converts every row of the job list with the chosen
 // profile, shows progress in ProgressBar1 and handles the component's events. While a
 // run goes on the button reads "Cancel" and a click ends the file being converted; the
-// run then goes on with the next row. Only one run happens at a time.
+// run then goes on with the next row. Only one run happens at a time. Each row the run
+// passes is marked with how its file ended, and the run tells its course through signals
+// (files started, the transcoder's progress, the summary at the end).
 class RunArea : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +40,21 @@ public:
 
     bool running() const { return m_running; }
 
+    // Cancels the file being converted and ends the run after it; rows not reached stay
+    // as they are.
+    void stopRun();
+
+signals:
+    void runStarted(int files);
+    // index counts from 1 up to files.
+    void fileStarted(int index, int files, const QString& source);
+    void fileProgressed(int index, int files, const clipvane::TranscodeProgress& progress);
+    void runEnded(const clipvane::RunSummary& summary);
+
 private:
     RunReport convertRows();
+    void fileEnded(int row, const QString& source, const FileOutcome& outcome);
+    void onProgress(const TranscodeProgress& progress);
     bool placeTranscoder();
     void removeTranscoder();
     void setCaption(const QString& caption);
@@ -47,6 +65,10 @@ private:
 
     Form1& m_window;
     bool m_running = false;
+    bool m_stopRequested = false;
+    int m_fileIndex = 0; // the file being converted, from 1; 0 between files
+    RunSummary m_summary;
+    QElapsedTimer m_clock;
     QElapsedTimer m_startClick; // when the click that started the current run came
 };
 

@@ -54,6 +54,7 @@ private slots:
     void rowMoveExchanges_data();
     void rowMoveExchanges();
     void removalForgetsTheMovingRow();
+    void marksMoveWithTheirRows();
     void scrollAhead_data();
     void scrollAhead();
     void dragPointerAndHint();
@@ -226,6 +227,34 @@ void TestJobListArea::removalForgetsTheMovingRow() {
     mouse(list, QEvent::MouseMove, centreOf(list, 0));
     mouse(list, QEvent::MouseButtonRelease, centreOf(list, 0));
     QCOMPARE(list.rows(), (QStringList{r[0], r[3], r[2]}));
+}
+
+// A run's mark describes a file: when a move exchanges two rows' texts, their marks go
+// along; the rows' texts stay the paths.
+void TestJobListArea::marksMoveWithTheirRows() {
+    const QStringList r = letters(3);
+    JobListArea& list = fill(r);
+    list.markRow(0, {FileOutcome::Kind::Failed, QStringLiteral("Unknown encoder 'nothing'")});
+    list.markRow(1, {FileOutcome::Kind::Converted, QStringLiteral("/out/b.avi")});
+    mouse(list, QEvent::MouseButtonPress, centreOf(list, 0));
+    mouse(list, QEvent::MouseMove, centreOf(list, 2));
+    mouse(list, QEvent::MouseButtonRelease, centreOf(list, 2));
+    QCOMPARE(list.rows(), (QStringList{r[2], r[1], r[0]}));
+    QCOMPARE(list.rowMark(0), std::nullopt);
+    QVERIFY(list.topLevelItem(0)->icon(0).isNull());
+    QVERIFY(list.topLevelItem(0)->toolTip(0).isEmpty());
+    QCOMPARE(list.rowMark(1), std::optional(FileOutcome::Kind::Converted));
+    QCOMPARE(list.rowMark(2), std::optional(FileOutcome::Kind::Failed));
+    QVERIFY(!list.topLevelItem(2)->icon(0).isNull());
+    QCOMPARE(list.topLevelItem(2)->toolTip(0), r[0] + "\nNot converted: Unknown encoder 'nothing'");
+
+    list.clearRowMarks();
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(list.rowMark(row), std::nullopt);
+        QVERIFY(list.topLevelItem(row)->icon(0).isNull());
+        QVERIFY(list.topLevelItem(row)->toolTip(0).isEmpty());
+    }
+    QCOMPARE(list.rows(), (QStringList{r[2], r[1], r[0]}));
 }
 
 void TestJobListArea::scrollAhead_data() {

@@ -1,0 +1,355 @@
+#include "app/ConvertCommand.h"
+
+#include "app/Failure.h"
+#include "batch/ConvertJobs.h"
+#include "batch/FolderWalk.h"
+#include "batch/RunReport.h"
+#include "engine/TranscoderFolder.h"
+#include "profiles/Catalogue.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace clipvane {
+
+namespace {
+
+void writeTo(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int usageError(const QString& text) {
+    writeTo(stderr, QStringLiteral("clipvane: ") + text + u'\n');
+    return ConvertExit::Usage;
+}
+
+QString clockText(qint64 seconds) {
+    const qint64 h = seconds / 3600;
+    const qint64 m = seconds / 60 % 60;
+    const qint64 s = seconds % 60;
+    const QString mmss =
+        QStringLiteral("%1:%2")
+            .arg(h > 0 ? QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) : QString::number(m))
+            .arg(s, 2, 10, QLatin1Char('0'));
+    return h > 0 ? QString::number(h) + u':' + mmss : mmss;
+}
+
+// Paths read from a list, one per line; a list written on Windows may end lines in CR LF.
+QStringList pathsIn(const QByteArray& text) {
+    QStringList paths;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            paths.append(QFile::decodeName(line));
+    }
+    return paths;
+}
+
+} // namespace
+
+// SIGINT, SIGTERM and SIGHUP turned into an event: the handler only writes the signal's
+// number to a pipe, which is all a handler may safely do, and a notifier reads it on the
+// main thread. The handlers in place before are put back when this goes.
+class SignalPipe {
+public:
+    explicit SignalPipe(std::function<void(int)> onSignal) {
+        if (::pipe2(s_fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(s_fds[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                         [onSignal = std::move(onSignal)] {
+                             unsigned char number = 0;
+                             while (::read(s_fds[0], &number, 1) == 1)
+                                 onSignal(number);
+                         });
+        struct sigaction action = {};
+        action.sa_handler = &SignalPipe::handle;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int i = 0; i < kCount; ++i)
+            ::sigaction(kSignals[i], &action, &m_previous[i]);
+        m_installed = true;
+    }
+    ~SignalPipe() {
+        if (m_installed)
+            for (int i = 0; i < kCount; ++i)
+                ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        m_notifier.reset();
+        if (s_fds[0] >= 0) {
+            ::close(s_fds[0]);
+            ::close(s_fds[1]);
+            s_fds[0] = s_fds[1] = -1;
+        }
+    }
+    SignalPipe(const SignalPipe&) = delete;
+    SignalPipe& operator=(const SignalPipe&) = delete;
+
+private:
+    static void handle(int number) {
+        const int saved = errno;
+        const auto byte = static_cast<unsigned char>(number);
+        [[maybe_unused]] const ssize_t written = ::write(s_fds[1], &byte, 1);
+        errno = saved;
+    }
+
+    static constexpr int kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
+    static inline int s_fds[2] = {-1, -1};
+    struct sigaction m_previous[kCount] = {};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_installed = false;
+};
+
+ConvertLine ConvertLine::from(const QString& source, const ConvertResult& result) {
+    ConvertLine line;
+    line.source = source;
+    if (result.kind == ConvertResult::Kind::Converted &&
+        result.outcome.kind == ConversionOutcome::Kind::Finished) {
+        line.status = Status::Converted;
+        line.output = result.destination;
+    } else if (result.kind == ConvertResult::Kind::Converted &&
+               result.outcome.kind == ConversionOutcome::Kind::Cancelled) {
+        line.status = Status::Cancelled;
+        if (QFileInfo::exists(result.destination))
+            line.output = result.destination;
+    } else {
+        line.status = Status::Failed;
+        line.reason = RunReport::reasonFor(result);
+    }
+    return line;
+}
+
+QString ConvertLine::text() const {
+    switch (status) {
+    case Status::Converted:
+        return QStringLiteral("converted: ") + source + QStringLiteral(" \u2192 ") + output;
+    case Status::Failed:
+        return QStringLiteral("failed: ") + source + QStringLiteral(": ") + reason;
+    case Status::Cancelled:
+        break;
+    }
+    return QStringLiteral("cancelled: ") + source;
+}
+
+QByteArray ConvertLine::json() const {
+    QJsonObject object;
+    switch (status) {
+    case Status::Converted:
+        object.insert(QStringLiteral("status"), QStringLiteral("converted"));
+        break;
+    case Status::Failed:
+        object.insert(QStringLiteral("status"), QStringLiteral("failed"));
+        break;
+    case Status::Cancelled:
+        object.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
+        break;
+    }
+    object.insert(QStringLiteral("source"), source);
+    if (!output.isEmpty())
+        object.insert(QStringLiteral("output"), output);
+    if (status == Status::Failed)
+        object.insert(QStringLiteral("reason"), reason);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString ProgressLine(int file, int total, double done, qint64 elapsedMs) {
+    done = std::clamp(done, 0.0, 1.0);
+    QString text = QStringLiteral("File %1 of %2, %3%")
+                       .arg(file)
+                       .arg(total)
+                       .arg(static_cast<int>(done * 100.0));
+    // Too early to tell: the first second and the first percent say little about the rest.
+    if (done >= 0.01 && elapsedMs >= 1000) {
+        const auto left = static_cast<qint64>(
+            static_cast<double>(elapsedMs) * (1.0 - done) / done / 1000.0 + 0.5);
+        text += QStringLiteral(", %1 left").arg(clockText(left));
+    }
+    return text;
+}
+
+ConvertCommand::ConvertCommand(ConvertRequest request, QObject* parent)
+    : QObject(parent)
+    , m_request(std::move(request)) {}
+
+ConvertCommand::~ConvertCommand() = default;
+
+bool ConvertCommand::collectSources(QString* usageError) {
+    QStringList given = m_request.paths;
+    if (!m_request.filesFrom.isEmpty()) {
+        QFile list;
+        const bool open =
+            m_request.filesFrom == QStringLiteral("-")
+                ? list.open(stdin, QIODevice::ReadOnly)
+                : (list.setFileName(m_request.filesFrom), list.open(QIODevice::ReadOnly));
+        if (!open) {
+            *usageError = QStringLiteral("Cannot read the list \"%1\": %2")
+                              .arg(m_request.filesFrom, list.errorString());
+            return false;
+        }
+        given += pathsIn(list.readAll());
+    }
+    for (const QString& path : std::as_const(given)) {
+        const QFileInfo entry(path);
+        // The transcoder is always handed absolute paths: a relative name holding ":"
+        // would be read as a protocol.
+        const QString absolute = entry.absoluteFilePath();
+        if (entry.isDir()) {
+            if (m_request.extension.isEmpty()) {
+                *usageError = QStringLiteral("\"%1\" is a folder: give --extension EXT to convert "
+                                             "the files with that extension in it.")
+                                  .arg(path);
+                return false;
+            }
+            m_sources += FolderTreeRows(absolute, QStringLiteral("*.") + m_request.extension);
+        } else if (!entry.exists()) {
+            ConvertLine line;
+            line.source = absolute;
+            line.reason = QStringLiteral("no such file");
+            m_early.append(line);
+        } else {
+            m_sources.append(absolute);
+        }
+    }
+    return true;
+}
+
+int ConvertCommand::exec() {
+    QString usage;
+    if (!collectSources(&usage))
+        return usageError(usage);
+
+    m_showProgress = !m_request.quiet && ::isatty(STDERR_FILENO) == 1;
+    for (const ConvertLine& line : std::as_const(m_early)) {
+        m_allConverted = false;
+        printLine(line);
+    }
+    if (m_sources.isEmpty()) {
+        if (m_early.isEmpty() && !m_request.quiet)
+            writeTo(stderr, QStringLiteral("clipvane: no files to convert\n"));
+        return m_allConverted ? ConvertExit::Converted : ConvertExit::NotAll;
+    }
+
+    try {
+        m_transcoder = std::make_unique<PrivateTranscoder>(m_request.transcoder);
+    } catch (const Failure& failure) {
+        writeTo(stderr, QStringLiteral("clipvane: ") + failure.description() +
+                            QStringLiteral("\nNo file was converted.\n"));
+        return ConvertExit::NotAll;
+    }
+    m_signals = std::make_unique<SignalPipe>([this](int number) { onSignal(number); });
+
+    ConvertJobs::Setup setup;
+    setup.profile = m_request.profile;
+    setup.values = m_request.values;
+    setup.transcoderPath = m_transcoder->path();
+    setup.jobs = m_request.jobs;
+    setup.reportError = [](const QString&, const QString& text) {
+        writeTo(stderr, QStringLiteral("clipvane: ") + text + u'\n');
+    };
+    m_jobs = std::make_unique<ConvertJobs>(setup);
+    QEventLoop loop;
+    connect(m_jobs.get(), &ConvertJobs::fileStarted, this, [this](int index) {
+        m_started = std::max(m_started, index + 1);
+        m_fractions.insert(index, 0.0);
+        drawProgress();
+    });
+    connect(m_jobs.get(), &ConvertJobs::fileProgress, this, [this](int index, double fraction) {
+        if (m_fractions.contains(index))
+            m_fractions.insert(index, fraction);
+        drawProgress();
+    });
+    connect(m_jobs.get(), &ConvertJobs::fileFinished, this, &ConvertCommand::onFileFinished);
+    connect(m_jobs.get(), &ConvertJobs::finished, &loop, &QEventLoop::quit);
+    QTimer clock;
+    clock.setInterval(1000);
+    connect(&clock, &QTimer::timeout, this, &ConvertCommand::drawProgress);
+    if (m_showProgress)
+        clock.start();
+
+    m_clock.start();
+    m_jobs->start(m_sources);
+    loop.exec();
+    clock.stop();
+    clearProgress();
+
+    m_jobs.reset();
+    m_transcoder.reset();
+    m_signals.reset();
+    if (m_signal != 0)
+        return 128 + m_signal;
+    return m_allConverted ? ConvertExit::Converted : ConvertExit::NotAll;
+}
+
+void ConvertCommand::onFileFinished(int index, const ConvertResult& result) {
+    m_fractions.remove(index);
+    ++m_finished;
+    const ConvertLine line = ConvertLine::from(m_sources.at(index), result);
+    if (line.status != ConvertLine::Status::Converted)
+        m_allConverted = false;
+    printLine(line);
+}
+
+void ConvertCommand::onSignal(int number) {
+    if (m_signal != 0)
+        return;
+    m_signal = number;
+    if (m_jobs)
+        m_jobs->cancel();
+}
+
+void ConvertCommand::printLine(const ConvertLine& line) {
+    clearProgress();
+    writeTo(stdout, m_request.json ? QString::fromUtf8(line.json() + '\n') : line.text() + u'\n');
+    drawProgress();
+}
+
+void ConvertCommand::drawProgress() {
+    if (!m_showProgress || m_sources.isEmpty() || m_started == 0)
+        return;
+    double done = m_finished;
+    for (const double fraction : std::as_const(m_fractions))
+        done += fraction;
+    const QString text =
+        ProgressLine(m_started, static_cast<int>(m_sources.size()),
+                     done / static_cast<double>(m_sources.size()), m_clock.elapsed());
+    writeTo(stderr, QStringLiteral("\r") + text + QStringLiteral("\x1b[K"));
+    m_progressShown = true;
+}
+
+void ConvertCommand::clearProgress() {
+    if (!m_progressShown)
+        return;
+    writeTo(stderr, QStringLiteral("\r\x1b[K"));
+    m_progressShown = false;
+}
+
+int ConvertCommand::run(const ConvertRequest& request) {
+    if (request.listProfiles) {
+        writeTo(stdout, Catalogue::profiles().join(u'\n') + u'\n');
+        return 0;
+    }
+    // A reader that goes away (`clipvane ... | head -1`) must not end the program in the
+    // middle of a file, leaving its transcoders running: the lines are then lost, but
+    // every conversion still ends the usual way.
+    std::signal(SIGPIPE, SIG_IGN);
+    ConvertCommand command(request);
+    return command.exec();
+}
+
+} // namespace clipvane

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "profiles/ConvertFLV.h"
+#include "profiles/ConvertResult.h"
+
+#include <QString>
+
+namespace clipvane {
+
+class Avc;
+struct ProfileFormValues;
+
+// Converts one file of a run, the same way for the window and the command line:
+// ConvertFLV with the profile, then the rules for what stays on disk. A failed or refused
+// conversion leaves nothing behind (its reserved name and partial output are removed); a
+// cancelled one keeps the output as far as it got, unless the transcoder never wrote to
+// it, when only the empty reservation would remain and it is removed too.
+ConvertResult ConvertFile(const QString& source, const QString& profile,
+                          const ProfileFormValues& values, Avc& converter,
+                          const ConvertFLVMessages& messages);
+
+} // namespace clipvane

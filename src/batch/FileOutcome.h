@@ -1,0 +1,36 @@
+#pragma once
+
+#include "profiles/ConvertResult.h"
+
+#include <QString>
+
+namespace clipvane {
+
+// How one file of a run ended, as its row in the job list tells it.
+struct FileOutcome {
+    enum class Kind {
+        Converted,  // the output is complete
+        Failed,     // the transcoder ran and did not convert it
+        Cancelled,  // ended by the user ("Cancel", "Stop" or closing the window)
+        NotStarted, // refused before the transcoder ran
+    };
+
+    Kind kind = Kind::NotStarted;
+    // For a converted file, where the output is; otherwise why it was not converted, in
+    // the words of the run's end message. A cancelled file also tells where the partial
+    // result was kept, when it was.
+    QString detail;
+
+    bool operator==(const FileOutcome&) const = default;
+
+    // The outcome of one ConvertFLV call; the output of a cancelled conversion counts as
+    // kept when a file is still there.
+    static FileOutcome of(const ConvertResult& result);
+    // A file the run could not hand to the converter at all.
+    static FileOutcome notStarted(const QString& reason);
+
+    // The row's tooltip: the source path on the first line, the outcome below it.
+    QString toolTip(const QString& source) const;
+};
+
+} // namespace clipvane

@@ -1,0 +1,104 @@
+#include "batch/ConvertFile.h"
+#include "engine/Avc.h"
+#include "profiles/ProfileFormValues.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "profiles/ProfileCases.h"
+
+using namespace clipvane;
+using namespace clipvane::test;
+
+// One file as the window's run and the command line convert it: which outputs stay on
+// disk after each kind of end.
+class TestConvertFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void whatStaysOnDisk_data();
+    void whatStaysOnDisk();
+};
+
+void TestConvertFile::whatStaysOnDisk_data() {
+    QTest::addColumn<QString>("transcoder"); // a fake, or "" for none at all
+    QTest::addColumn<QByteArray>("order");   // what fake_pace does
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<ConvertResult::Kind>("kind");
+    QTest::addColumn<ConversionOutcome::Kind>("outcome");
+    QTest::addColumn<QByteArray>("kept"); // the output's content; empty: no output left
+
+    using R = ConvertResult::Kind;
+    using O = ConversionOutcome::Kind;
+    QTest::newRow("converted") << "fake_pace" << QByteArray("ok") << false << R::Converted
+                               << O::Finished << QByteArray("partial\nconverted\n");
+    QTest::newRow("failed: partial output removed")
+        << "fake_pace" << QByteArray("fail Unknown encoder") << false << R::Converted << O::Failed
+        << QByteArray();
+    QTest::newRow("refused: reservation removed")
+        << "" << QByteArray("ok") << false << R::Refused << O::None << QByteArray();
+    QTest::newRow("cancelled: kept as far as it got")
+        << "fake_pace" << QByteArray("sleep 60000") << true << R::Converted << O::Cancelled
+        << QByteArray("partial\n");
+    QTest::newRow("cancelled before writing: reservation removed")
+        << "fake_sleep" << QByteArray("ok") << true << R::Converted << O::Cancelled << QByteArray();
+}
+
+void TestConvertFile::whatStaysOnDisk() {
+    QFETCH(QString, transcoder);
+    QFETCH(QByteArray, order);
+    QFETCH(bool, cancel);
+    QFETCH(ConvertResult::Kind, kind);
+    QFETCH(ConversionOutcome::Kind, outcome);
+    QFETCH(QByteArray, kept);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString source = work.filePath("clip.flv");
+    QFile in(source);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write(order + '\n');
+    in.close();
+    QVERIFY(QDir(work.path()).mkdir("out"));
+    const QString program = work.filePath("ffmpeg.exe");
+    if (!transcoder.isEmpty())
+        QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FAKES_DIR "/") + transcoder, program));
+
+    Avc avc(nullptr, nullptr);
+    avc.setTranscoderPath(program);
+    ProfileFormValues values = firstStartValues();
+    values.Option3 = true;
+    values.Text2 = work.filePath("out");
+    const QString output = work.filePath("out/clip.avi");
+    if (cancel) {
+        // Cancel once the transcoder has started (and, for fake_pace, begun its output).
+        auto* poll = new QTimer(&avc);
+        connect(poll, &QTimer::timeout, &avc, [&avc, &transcoder, &output, poll] {
+            if (transcoder == "fake_sleep" || QFileInfo(output).size() > 0) {
+                poll->stop();
+                QTimer::singleShot(transcoder == "fake_sleep" ? 300 : 0, &avc,
+                                   [&avc] { avc.CancelConvert(); });
+            }
+        });
+        poll->start(20);
+    }
+
+    const ConvertResult result = ConvertFile(
+        source, QStringLiteral("AVI (MPEG4-XviD-Best Quality)"), values, avc, ConvertFLVMessages{});
+    QCOMPARE(result.kind, kind);
+    QCOMPARE(result.outcome.kind, outcome);
+    QCOMPARE(result.destination, output);
+    if (kept.isEmpty()) {
+        QVERIFY(QDir(work.filePath("out")).isEmpty());
+    } else {
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), kept);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestConvertFile)
+#include "tst_convertfile.moc"
