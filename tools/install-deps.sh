@@ -9,6 +9,7 @@ packages=(
     fonts-dejavu-core xdg-utils
     desktop-file-utils dbus parallel help2man man-db
     dpkg-dev lintian appstream
+    clang libclang-rt-dev  # the fuzz targets (tools/fuzz.sh)
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -46,7 +46,9 @@ std::optional<QStringList> DecodeHandOver(QByteArrayView message) {
             return std::nullopt;
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString path = utf8(rest.first(end));
-        if (utf8.hasError() || !QDir::isAbsolutePath(path))
+        // QDir counts a name starting with ":" (one of Qt's resources) as absolute; it
+        // names nothing in the sender's file system.
+        if (utf8.hasError() || path.startsWith(QLatin1Char(':')) || !QDir::isAbsolutePath(path))
             return std::nullopt;
         paths.append(path);
         rest = rest.sliced(end + 1);

@@ -3,12 +3,12 @@
 
 #include "app/PathHelpers.h"
 #include "batch/FileAttributes.h"
+#include "batch/NamePattern.h"
 
 #include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -51,27 +51,6 @@ FolderKey KeyOf(const struct stat& info) {
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
-
-// A wildcard of the platform's file dialogs: letters match in any case and "*.*" takes
-// every name, also one without a dot.
-class NamePattern {
-public:
-    explicit NamePattern(const QString& pattern)
-        : m_all(pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) {
-        if (!m_all) {
-            // Square brackets are ordinary characters in these patterns, not sets.
-            QString escaped = pattern;
-            escaped.replace(QLatin1Char('['), QLatin1String("[[]"));
-            m_regex = QRegularExpression::fromWildcard(escaped, Qt::CaseInsensitive);
-        }
-    }
-
-    bool matches(QStringView name) const { return m_all || m_regex.match(name).hasMatch(); }
-
-private:
-    bool m_all;
-    QRegularExpression m_regex;
-};
 
 // The entry `name` of the open folder `dir` is a regular file (links followed). Like a
 // file opened for no access at all, it needs no permission of its own: a file the user

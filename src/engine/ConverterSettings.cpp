@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ConverterSettings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -63,6 +64,22 @@ bool IsFilterSafeSize(const QString& size) {
     return safe.match(size).hasMatch();
 }
 
+// Paths are handed over absolute: a relative name holding ":" would be read as a protocol,
+// and one starting with "-" as an option. QFileInfo takes a name starting with ":" for one
+// of Qt's resources and leaves one holding a NUL as it is (the process would receive it cut
+// at the NUL), so those are made absolute by hand: whatever FFmpeg receives is a path.
+QString AbsolutePath(const QString& path) {
+    if (path.isEmpty())
+        return path;
+    const bool resourceLike = path.startsWith(QLatin1Char(':'));
+    const qsizetype nul = path.indexOf(QChar(0));
+    if (!resourceLike && nul < 0)
+        return QFileInfo(path).absoluteFilePath();
+    if (!resourceLike && QDir::isAbsolutePath(path.left(nul)))
+        return path;
+    return QDir::currentPath() + QLatin1Char('/') + path;
+}
+
 } // namespace
 
 QString BuildCommandLine(const ConverterSettings& s, bool overWrite,
@@ -110,12 +127,8 @@ QString BuildCommandLine(const ConverterSettings& s, bool overWrite,
 
 QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite) {
     const bool gif = IsGifOutput(s.DestFile);
-    // Absolute paths: a relative name holding ":" would be read as a protocol, and one
-    // starting with "-" as an option.
-    const QString source =
-        s.SourceFile.isEmpty() ? QString() : QFileInfo(s.SourceFile).absoluteFilePath();
-    const QString dest =
-        s.DestFile.isEmpty() ? QString() : QFileInfo(s.DestFile).absoluteFilePath();
+    const QString source = AbsolutePath(s.SourceFile);
+    const QString dest = AbsolutePath(s.DestFile);
 
     QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
                      QStringLiteral("-i"), source};

@@ -8,10 +8,22 @@ namespace clipvane {
 ErrorTail::ErrorTail(qsizetype capacity)
     : m_capacity(capacity) {}
 
+namespace {
+
+bool IsLineBreak(char c) {
+    return c == '\n' || c == '\r';
+}
+
+} // namespace
+
 void ErrorTail::append(const QByteArray& bytes) {
     m_bytes += bytes;
-    if (m_bytes.size() > m_capacity)
-        m_bytes.remove(0, m_bytes.size() - m_capacity);
+    if (m_bytes.size() > m_capacity) {
+        const qsizetype cut = m_bytes.size() - m_capacity;
+        // A cut right after a line break keeps the next line whole.
+        m_frontCut = !IsLineBreak(m_bytes.at(cut - 1));
+        m_bytes.remove(0, cut);
+    }
 }
 
 QString ErrorTail::lastLines(int count) const {
@@ -19,10 +31,10 @@ QString ErrorTail::lastLines(int count) const {
     qsizetype end = m_bytes.size();
     while (end > 0 && lines.size() < count) {
         qsizetype start = end;
-        while (start > 0 && m_bytes.at(start - 1) != '\n' && m_bytes.at(start - 1) != '\r')
+        while (start > 0 && !IsLineBreak(m_bytes.at(start - 1)))
             --start;
         // A line cut by the bound at the front of the buffer is a fragment; drop it.
-        if (start == 0 && m_bytes.size() >= m_capacity)
+        if (start == 0 && m_frontCut)
             break;
         const QString line = QString::fromUtf8(m_bytes.mid(start, end - start)).trimmed();
         if (!line.isEmpty())

@@ -13,7 +13,10 @@ public:
     explicit ErrorTail(qsizetype capacity = 16 * 1024);
 
     void append(const QByteArray& bytes);
-    void clear() { m_bytes.clear(); }
+    void clear() {
+        m_bytes.clear();
+        m_frontCut = false;
+    }
 
     // The last `count` non-empty lines, oldest first, joined with "\n". Progress lines
     // that end in a carriage return count as lines of their own.
@@ -22,6 +25,7 @@ public:
 private:
     qsizetype m_capacity;
     QByteArray m_bytes;
+    bool m_frontCut = false; // the bound cut the first kept line, which is then a fragment
 };
 
 } // namespace clipvane

@@ -57,8 +57,9 @@ std::optional<qint64> ParseClockTime(QByteArrayView text) {
     if (negative)
         text = text.sliced(1);
     const qsizetype firstColon = text.indexOf(':');
-    // Up to 12 digits of hours keep every later step far from overflowing.
-    if (firstColon < 1 || firstColon > 12 || text.size() < firstColon + 6)
+    // Up to 9 digits of hours (over 100,000 years) keep the count of microseconds below
+    // the 64-bit limit; 10 digits could pass it.
+    if (firstColon < 1 || firstColon > 9 || text.size() < firstColon + 6)
         return std::nullopt;
     const std::optional<qint64> hours = ParseDigits(text.first(firstColon));
     const std::optional<qint64> minutes = ParseDigits(text.sliced(firstColon + 1, 2));

@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+#include <limits>
+
 namespace clipvane {
 
 // How far the transcoder has got with the file it converts.
@@ -21,7 +23,11 @@ inline int PercentOf(const TranscodeProgress& progress) {
         return -1;
     if (progress.positionUs >= progress.durationUs)
         return 100;
-    return static_cast<int>(progress.positionUs * 100 / progress.durationUs);
+    // Exact in whole numbers while the position times 100 fits (positions up to about three
+    // years); past that a double is exact far beyond one per cent.
+    if (progress.positionUs <= std::numeric_limits<qint64>::max() / 100)
+        return static_cast<int>(progress.positionUs * 100 / progress.durationUs);
+    return static_cast<int>(double(progress.positionUs) / double(progress.durationUs) * 100.0);
 }
 
 } // namespace clipvane

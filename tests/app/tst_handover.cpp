@@ -64,6 +64,8 @@ void TestHandOver::malformed_data() {
     QTest::newRow("path without its NUL") << framed(line + "/a.mp4");
     QTest::newRow("empty path") << framed(line + QByteArray("/a\0\0", 4));
     QTest::newRow("relative path") << framed(line + QByteArray("a.mp4\0", 6));
+    QTest::newRow("resource name, not a path")
+        << framed(line + QByteArray(":/transcoder/ffmpeg\0", 20));
     QTest::newRow("not UTF-8") << framed(line + QByteArray("/a\xFF.mp4\0", 9));
     QTest::newRow("UTF-8 cut in a character") << framed(line + QByteArray("/a\xC3\0", 4));
 }

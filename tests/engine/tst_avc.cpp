@@ -427,6 +427,10 @@ void TestAvc::errorTail_data() {
     QTest::newRow("bounded, cut line dropped")
         << QByteArrayList{QByteArray(50, 'x') + "\nfirst\n", "second\n"} << 16 << 5
         << "first\nsecond";
+    QTest::newRow("bound cuts right after a line break, next line whole")
+        << QByteArrayList{"gone\n", "whole line\n"} << 11 << 5 << "whole line";
+    QTest::newRow("exactly full, nothing cut")
+        << QByteArrayList{"first\nsecond"} << 12 << 5 << "first\nsecond";
 }
 
 void TestAvc::errorTail() {

@@ -66,6 +66,8 @@ private slots:
     void transcoderArguments_data();
     void transcoderArguments();
     void relativePathsBecomeAbsolute();
+    void oddRelativePathsBecomeAbsolute_data();
+    void oddRelativePathsBecomeAbsolute();
 };
 
 void TestConverterSettings::commandLine_data() {
@@ -260,6 +262,36 @@ void TestConverterSettings::relativePathsBecomeAbsolute() {
     QCOMPARE(args.size(), 5);
     QCOMPARE(args.at(3), QDir::current().absoluteFilePath(s.SourceFile));
     QCOMPARE(args.at(4), QDir::current().absoluteFilePath(s.DestFile));
+}
+
+// Names that QFileInfo does not make absolute: one holding a NUL (which the process receives
+// cut at the NUL) and one starting with ":" (a resource name to Qt). What FFmpeg receives
+// must still be a path, never an option.
+void TestConverterSettings::oddRelativePathsBecomeAbsolute_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("received"); // the argument up to its first NUL
+
+    const QString nul(QChar(0));
+    QTest::newRow("relative, holding a NUL") << "-f" + nul + "clip.mov"
+                                             << "-f";
+    QTest::newRow("absolute, holding a NUL") << "/v/a.avi" + nul + "-y"
+                                             << "/v/a.avi";
+    QTest::newRow("starting with a colon") << ":out:put.avi"
+                                           << ":out:put.avi";
+}
+
+void TestConverterSettings::oddRelativePathsBecomeAbsolute() {
+    QFETCH(QString, path);
+    QFETCH(QString, received);
+    ConverterSettings s;
+    s.SourceFile = path;
+    s.DestFile = path;
+    const QStringList args = BuildTranscoderArguments(s, false);
+    QCOMPARE(args.size(), 5);
+    const QString expected =
+        received.startsWith(QLatin1Char('/')) ? received : QDir::currentPath() + '/' + received;
+    QCOMPARE(args.at(3).section(QChar(0), 0, 0), expected);
+    QCOMPARE(args.at(4).section(QChar(0), 0, 0), expected);
 }
 
 QTEST_GUILESS_MAIN(TestConverterSettings)

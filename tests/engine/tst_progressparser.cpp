@@ -64,6 +64,9 @@ void TestProgressParser::clockTime_data() {
     QTest::newRow("empty fraction") << QByteArray("00:00:01.") << qint64(-2);
     QTest::newRow("trailing junk") << QByteArray("00:00:01.00x") << qint64(-2);
     QTest::newRow("hours too long") << QByteArray("9999999999999:00:00") << qint64(-2);
+    QTest::newRow("nine-digit hours")
+        << QByteArray("999999999:00:00") << qint64(3'599'999'996'400'000'000);
+    QTest::newRow("ten-digit hours would overflow") << QByteArray("9999999999:00:00") << qint64(-2);
     QTest::newRow("empty") << QByteArray() << qint64(-2);
 }
 
@@ -262,6 +265,8 @@ void TestProgressParser::percent_data() {
     QTest::newRow("zero duration") << qint64(0) << qint64(0) << -1;
     QTest::newRow("over a hundred hours, no overflow")
         << qint64(180'000'000'000) << qint64(360'000'000'000) << 50;
+    QTest::newRow("far past any real length, no overflow")
+        << qint64(1'000'000'000'000'000'000) << qint64(3'600'000'000'000'000'000) << 27;
 }
 
 void TestProgressParser::percent() {
