@@ -38,32 +38,6 @@ namespace {
 const QString kOverheadProfile = QStringLiteral("AVI (MPEG4-DivX-Compatible)");
 const QString kJobsProfile = QStringLiteral("AVI (MPEG4-XviD-Best Quality)");
 
-QList<QStringList> ArgumentsFor(const QStringList& clips, const QString& folder) {
-    const std::optional<ProfileRow> row =
-        ProfileTable::rowFor(kOverheadProfile, ProfileFormValues{});
-    QList<QStringList> all;
-    for (const QString& clip : clips) {
-        ConverterSettings s;
-        ProfileTable::apply(*row, s);
-        s.SourceFile = clip;
-        s.DestFile =
-            folder + QLatin1Char('/') + QFileInfo(clip).completeBaseName() + row->extension;
-        all.append(BuildTranscoderArguments(s, true));
-    }
-    return all;
-}
-
-qint64 Loop(const QList<QStringList>& vectors) {
-    PlaceTranscoder();
-    const QString program = TranscoderPath();
-    QElapsedTimer clock;
-    clock.start();
-    for (const QStringList& arguments : vectors)
-        if (!test::RunToEnd(program, arguments, -1))
-            return -1;
-    return clock.nsecsElapsed();
-}
-
 // One whole `clipvane --convert` call; -1 unless it converted every clip.
 qint64 Cli(const QString& profile, const QStringList& clips, const QString& folder, int jobs) {
     QDir().mkpath(folder);
@@ -112,7 +86,8 @@ int main(int argc, char** argv) {
         return 1;
     // One untimed conversion of each side first, so neither pays for a cold cache.
     QDir().mkpath(dir.filePath(QStringLiteral("warm-loop")));
-    if (Loop(ArgumentsFor(clips.mid(0, 1), dir.filePath(QStringLiteral("warm-loop")))) < 0)
+    if (bench::Loop(bench::ArgumentsFor(kOverheadProfile, clips.mid(0, 1),
+                                        dir.filePath(QStringLiteral("warm-loop")))) < 0)
         return 1;
     if (Cli(kOverheadProfile, clips.mid(0, 1), dir.filePath(QStringLiteral("warm-cli")), 1) < 0)
         return 1;
@@ -126,10 +101,12 @@ int main(int argc, char** argv) {
             QDir().mkpath(path);
             return path;
         };
-        const qint64 loop1 = Loop(ArgumentsFor(clips, folder("loop1")));
+        const qint64 loop1 =
+            bench::Loop(bench::ArgumentsFor(kOverheadProfile, clips, folder("loop1")));
         const qint64 cli1 = Cli(kOverheadProfile, clips, folder("cli1"), 1);
         const qint64 cli2 = Cli(kOverheadProfile, clips, folder("cli2"), 1);
-        const qint64 loop2 = Loop(ArgumentsFor(clips, folder("loop2")));
+        const qint64 loop2 =
+            bench::Loop(bench::ArgumentsFor(kOverheadProfile, clips, folder("loop2")));
         if (loop1 < 0 || loop2 < 0 || cli1 < 0 || cli2 < 0)
             return 1;
         loops.insert(loops.end(), {loop1, loop2});

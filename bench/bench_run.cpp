@@ -48,33 +48,6 @@ QStringList MessagesOf(const test::ScriptedDialogs& dialogs) {
     return texts;
 }
 
-// The argument vectors the run hands the transcoder for these clips and this folder.
-QList<QStringList> ArgumentsFor(const QStringList& clips, const QString& folder) {
-    const std::optional<ProfileRow> row = ProfileTable::rowFor(kProfile, ProfileFormValues{});
-    QList<QStringList> all;
-    for (const QString& clip : clips) {
-        ConverterSettings s;
-        ProfileTable::apply(*row, s);
-        s.SourceFile = clip;
-        s.DestFile =
-            folder + QLatin1Char('/') + QFileInfo(clip).completeBaseName() + row->extension;
-        all.append(BuildTranscoderArguments(s, true));
-    }
-    return all;
-}
-
-qint64 Loop(const QList<QStringList>& vectors) {
-    PlaceTranscoder();
-    const QString program = TranscoderPath();
-    QElapsedTimer clock;
-    clock.start();
-    for (const QStringList& arguments : vectors) {
-        if (!test::RunToEnd(program, arguments, -1))
-            return -1;
-    }
-    return clock.nsecsElapsed();
-}
-
 qint64 Run(Form1& window, test::ScriptedDialogs& dialogs, const QString& folder) {
     // The run places the carried transcoder itself, as it does for a user.
     QFile::remove(TranscoderPath());
@@ -114,7 +87,7 @@ int main(int argc, char** argv) {
     // One untimed conversion first, so neither side pays for a cold cache.
     const QString warm = dir.filePath(QStringLiteral("warm"));
     QDir().mkpath(warm);
-    if (Loop(ArgumentsFor(clips.mid(0, 1), warm)) < 0)
+    if (bench::Loop(bench::ArgumentsFor(kProfile, clips.mid(0, 1), warm)) < 0)
         return 1;
 
     // Several rounds, each the whole comparison. Noise from the machine only ever adds time,
@@ -127,10 +100,10 @@ int main(int argc, char** argv) {
             folders << dir.filePath(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(round));
             QDir().mkpath(folders.last());
         }
-        const qint64 loop1 = Loop(ArgumentsFor(clips, folders[0]));
+        const qint64 loop1 = bench::Loop(bench::ArgumentsFor(kProfile, clips, folders[0]));
         const qint64 run1 = Run(window, dialogs, folders[1]);
         const qint64 run2 = Run(window, dialogs, folders[2]);
-        const qint64 loop2 = Loop(ArgumentsFor(clips, folders[3]));
+        const qint64 loop2 = bench::Loop(bench::ArgumentsFor(kProfile, clips, folders[3]));
         if (loop1 < 0 || loop2 < 0 || run1 < 0 || run2 < 0) {
             std::fprintf(stderr, "a conversion failed: %s\n",
                          qPrintable(MessagesOf(dialogs).join(QLatin1Char('\n'))));
