@@ -2,6 +2,7 @@
 #include "app/ConvertCommand.h"
 
 #include "app/Failure.h"
+#include "app/StartArguments.h"
 #include "batch/ConvertJobs.h"
 #include "batch/FolderWalk.h"
 #include "batch/RunReport.h"
@@ -9,6 +10,7 @@
 #include "profiles/Catalogue.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -191,7 +193,20 @@ ConvertCommand::ConvertCommand(ConvertRequest request, QObject* parent)
 ConvertCommand::~ConvertCommand() = default;
 
 bool ConvertCommand::collectSources(QString* usageError) {
-    QStringList given = m_request.paths;
+    // Paths on the command line may be file:// URLs, as a file manager passes them; the
+    // lines of a list are paths as they stand.
+    QStringList given;
+    for (const QString& argument : std::as_const(m_request.paths)) {
+        const QString local = LocalPathOfArgument(argument, QDir::currentPath());
+        if (!local.isEmpty()) {
+            given.append(local);
+            continue;
+        }
+        ConvertLine line;
+        line.source = argument;
+        line.reason = QStringLiteral("not a local file");
+        m_early.append(line);
+    }
     if (!m_request.filesFrom.isEmpty()) {
         QFile list;
         const bool open =
@@ -287,7 +302,20 @@ int ConvertCommand::exec() {
     m_jobs->start(m_sources);
     loop.exec();
     clock.stop();
+    m_showProgress = false;
     clearProgress();
+
+    // Files are started in list order, so after a signal the ones from m_started on were
+    // never reached; each still gets its line, so that a script can tell every file's end.
+    if (m_jobs->cancelled()) {
+        for (qsizetype index = m_started; index < m_sources.size(); ++index) {
+            ConvertLine line;
+            line.status = ConvertLine::Status::Cancelled;
+            line.source = m_sources.at(index);
+            m_allConverted = false;
+            printLine(line);
+        }
+    }
 
     m_jobs.reset();
     m_transcoder.reset();

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <csignal>
 
@@ -352,11 +353,14 @@ void TestConvertCommand::exitStatus() {
 }
 
 // One line (or JSON object) per file, as each finishes: a failed file's output is removed,
-// a missing file is told without starting a transcoder.
+// a missing file or a URL of another machine is told without starting a transcoder, and a
+// file:// URL names its local file.
 void TestConvertCommand::linesAndJson() {
     const QString good = source("good.mp4");
     const QString bad = source("bad.mp4", "fail Unknown encoder 'nothing'");
     const QString missing = m_media + "/missing.mp4";
+    const QString byUrl = source("by url #1.mp4");
+    const QString remote = QStringLiteral("smb://server/share/clip.mp4");
     const QStringList arguments{"--convert",
                                 "--profile",
                                 kXvid,
@@ -366,16 +370,21 @@ void TestConvertCommand::linesAndJson() {
                                 fake("fake_pace"),
                                 good,
                                 bad,
-                                missing};
+                                missing,
+                                QUrl::fromLocalFile(byUrl).toString(QUrl::FullyEncoded),
+                                remote};
 
     const Ran text = run(arguments);
     QCOMPARE(text.exitCode, 1);
     QCOMPARE(text.lines(), QStringList({
+                               "failed: " + remote + ": not a local file",
                                "failed: " + missing + ": no such file",
                                "converted: " + good + " \u2192 " + m_out + "/good.avi",
                                "failed: " + bad + ": Unknown encoder 'nothing'",
+                               "converted: " + byUrl + " \u2192 " + m_out + "/by url #1.avi",
                            }));
-    QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList{"good.avi"});
+    QCOMPARE(QDir(m_out).entryList(QDir::Files, QDir::Name),
+             QStringList({"by url #1.avi", "good.avi"}));
     QVERIFY2(text.err.isEmpty(), qPrintable(text.err)); // not a terminal: no progress line
 
     const Ran json = run(arguments + QStringList{"--json"});
@@ -386,12 +395,15 @@ void TestConvertCommand::linesAndJson() {
         objects << QJsonDocument::fromJson(line.toUtf8(), &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
     }
-    QCOMPARE(objects,
-             QList<QJsonObject>({
-                 {{"status", "failed"}, {"source", missing}, {"reason", "no such file"}},
-                 {{"status", "converted"}, {"source", good}, {"output", m_out + "/good0.avi"}},
-                 {{"status", "failed"}, {"source", bad}, {"reason", "Unknown encoder 'nothing'"}},
-             }));
+    QCOMPARE(
+        objects,
+        QList<QJsonObject>({
+            {{"status", "failed"}, {"source", remote}, {"reason", "not a local file"}},
+            {{"status", "failed"}, {"source", missing}, {"reason", "no such file"}},
+            {{"status", "converted"}, {"source", good}, {"output", m_out + "/good0.avi"}},
+            {{"status", "failed"}, {"source", bad}, {"reason", "Unknown encoder 'nothing'"}},
+            {{"status", "converted"}, {"source", byUrl}, {"output", m_out + "/by url #10.avi"}},
+        }));
 }
 
 // A list longer than the argument limit comes on standard input, one path per line.
@@ -428,7 +440,8 @@ void TestConvertCommand::folderWithExtension() {
 }
 
 // A signal cancels the program's own conversions, keeps what they wrote, leaves no
-// transcoder running and no transcoder file, and ends with 128 + the signal's number.
+// transcoder running and no transcoder file, tells the files it never reached as
+// cancelled, and ends with 128 + the signal's number.
 void TestConvertCommand::signalCancelsOwnConversions_data() {
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("status");
@@ -452,7 +465,8 @@ void TestConvertCommand::signalCancelsOwnConversions() {
     QVERIFY(process->waitForFinished(20000));
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), status);
-    QCOMPARE(QString::fromUtf8(process->readAllStandardOutput()), "cancelled: " + longOne + "\n");
+    QCOMPARE(QString::fromUtf8(process->readAllStandardOutput()),
+             "cancelled: " + longOne + "\ncancelled: " + next + "\n");
     QCOMPARE(started(), QStringList{longOne}); // the next file was not started
 
     QFile kept(m_out + "/long.avi");
