@@ -71,14 +71,8 @@ int main(int argc, char* argv[]) {
     QtDialogs dialogs(nullptr);
     Form1 window(dialogs, settings);
     dialogs.setOwner(&window);
-    // Queued like a drop, so a folder walk never runs inside the socket's own handler.
-    QObject::connect(
-        &channel, &InstanceChannel::pathsArrived, &window,
-        [&window](const QStringList& paths) {
-            window.bringToFront();
-            window.addPaths(paths);
-        },
-        Qt::QueuedConnection);
+    QObject::connect(&channel, &InstanceChannel::pathsArrived, &window, &Form1::takeHandOver,
+                     Qt::QueuedConnection);
     window.Form_Load();
     window.show();
     if (!start.paths.isEmpty())

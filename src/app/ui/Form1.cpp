@@ -435,4 +435,9 @@ void Form1::bringToFront() {
     activateWindow();
 }
 
+void Form1::takeHandOver(const QStringList& paths) {
+    bringToFront();
+    addPaths(paths);
+}
+
 } // namespace clipvane

@@ -78,6 +78,10 @@ public:
     void addPaths(const QStringList& paths);
     // Shows the window in front of the others, also when it was minimised.
     void bringToFront();
+    // What a later start of the program handed over: the window comes to the front and
+    // adds the paths (none: it only comes to the front). Connect it queued, so that a
+    // folder walk never runs inside the socket's own handler.
+    void takeHandOver(const QStringList& paths);
 
     JobListArea* ListView1 = nullptr;
     FormatFrames* Formats = nullptr;

@@ -84,13 +84,8 @@ public:
 
 // Hands what later starts send to window, as the program does.
 void Wire(InstanceChannel& channel, Form1& window) {
-    QObject::connect(
-        &channel, &InstanceChannel::pathsArrived, &window,
-        [&window](const QStringList& paths) {
-            window.bringToFront();
-            window.addPaths(paths);
-        },
-        Qt::QueuedConnection);
+    QObject::connect(&channel, &InstanceChannel::pathsArrived, &window, &Form1::takeHandOver,
+                     Qt::QueuedConnection);
 }
 
 // The first window, listening as the program does.
