@@ -1,12 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree at BUILD_DIR into PREFIX (emptied first) and runs
 # desktop-file-validate on the desktop entry that the install put there.
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
-                RESULT_VARIABLE installed OUTPUT_QUIET)
-if(NOT installed EQUAL 0)
-    message(FATAL_ERROR "cmake --install into ${PREFIX} failed (${installed})")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallBuild.cmake)
+install_build(${BUILD_DIR} ${PREFIX})
 set(entry ${PREFIX}/share/applications/${APP_ID}.desktop)
 if(NOT EXISTS ${entry})
     message(FATAL_ERROR "the install put no desktop entry at ${entry}")

@@ -1,13 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks the manual page there: it is
 # installed under share/man/man1, formats without warnings, and covers the command line.
+include(${CMAKE_CURRENT_LIST_DIR}/InstallBuild.cmake)
 set(prefix ${BUILD}/manpage-check)
-file(REMOVE_RECURSE ${prefix})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
-                RESULT_VARIABLE status OUTPUT_QUIET)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cmake --install failed")
-endif()
+install_build(${BUILD} ${prefix})
 set(page ${prefix}/share/man/man1/clipvane.1.gz)
 if(NOT EXISTS ${page})
     message(FATAL_ERROR "the manual page is not installed at ${page}")
