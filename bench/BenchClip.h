@@ -12,26 +12,30 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace clipvane::bench {
 
-// The source clips of the conversion benchmarks: one second each, stored with light
-// compression and a tone of their own, so no two sources are the same file.
-inline bool MakeBenchClip(const QString& path, int index) {
-    return test::MakeTestClip(
-        path, {.seconds = 1,
-               .tone = 220 + index,
-               .codecArguments = {"-c:v", "mpeg4", "-q:v", "3", "-c:a", "pcm_s16le"}});
+// The shape of the benchmarks' usual source: one second of 640x480 at 30 fps.
+inline test::TestClip OneSecondClip() {
+    test::TestClip clip;
+    clip.seconds = 1;
+    return clip;
 }
 
-// Makes count clips named clip0.mkv, clip1.mkv, ... in folder and returns their paths;
-// empty, with the reason on the error output, when one cannot be made.
-inline QStringList MakeBenchClips(const QString& folder, int count) {
+// Makes count clips of that shape named clip0.mkv, clip1.mkv, ... in folder and returns
+// their paths; empty, with the reason on the error output, when one cannot be made. Each
+// is stored with light compression and has a tone of its own, so no two are the same file.
+inline QStringList MakeBenchClips(const QString& folder, int count,
+                                  test::TestClip shape = OneSecondClip()) {
+    shape.codecArguments = {"-c:v", "mpeg4", "-q:v", "3", "-c:a", "pcm_s16le"};
     QStringList clips;
     for (int i = 0; i < count; ++i) {
         clips << QDir(folder).filePath(QStringLiteral("clip%1.mkv").arg(i));
-        if (!MakeBenchClip(clips.last(), i)) {
+        shape.tone = 220 + i;
+        if (!test::MakeTestClip(clips.last(), shape)) {
             std::fprintf(stderr, "could not make clip %d\n", i);
             return {};
         }
@@ -67,6 +71,34 @@ inline qint64 Loop(const QList<QStringList>& vectors) {
         if (!test::RunToEnd(program, arguments, -1))
             return -1;
     return clock.nsecsElapsed();
+}
+
+// One round of a comparison: each side timed twice, one pair inside the other (base, side,
+// side, base, or the other way round), so that a steady drift of the machine's speed
+// within the round weighs on both sides alike.
+struct Round {
+    qint64 base1 = -1;
+    qint64 side1 = -1;
+    qint64 side2 = -1;
+    qint64 base2 = -1;
+
+    bool ok() const { return base1 >= 0 && side1 >= 0 && side2 >= 0 && base2 >= 0; }
+    double ratio() const {
+        return static_cast<double>(side1 + side2) / static_cast<double>(base1 + base2);
+    }
+};
+
+// The median over the rounds of each round's side-to-base ratio. The speed of these
+// shared machines wanders by up to a fifth from one second to the next, so the two sides
+// are compared where they were measured back to back, and the median lets a round that a
+// burst of other work disturbed go.
+inline double MedianRatio(const std::vector<Round>& rounds) {
+    std::vector<double> ratios;
+    for (const Round& round : rounds)
+        ratios.push_back(round.ratio());
+    std::sort(ratios.begin(), ratios.end());
+    const size_t middle = ratios.size() / 2;
+    return ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
 }
 
 } // namespace clipvane::bench

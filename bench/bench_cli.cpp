@@ -10,8 +10,7 @@
 // the time of two.
 //
 // Each comparison alternates its sides (a, b, b, a) over several rounds, so neither gains
-// from the machine warming up; noise only ever adds time, so the fastest of each side is
-// compared.
+// from the machine warming up; the median of the rounds' ratios is printed.
 #include "BenchClip.h"
 #include "engine/ConverterSettings.h"
 #include "engine/TranscoderFolder.h"
@@ -37,6 +36,9 @@ namespace {
 
 const QString kOverheadProfile = QStringLiteral("AVI (MPEG4-DivX-Compatible)");
 const QString kJobsProfile = QStringLiteral("AVI (MPEG4-XviD-Best Quality)");
+// A round of the first comparison takes about 20 s, one of the second about three minutes.
+constexpr int kOverheadRounds = 9;
+constexpr int kJobsRounds = 3;
 
 // One whole `clipvane --convert` call; -1 unless it converted every clip.
 qint64 Cli(const QString& profile, const QStringList& clips, const QString& folder, int jobs) {
@@ -61,10 +63,6 @@ qint64 Cli(const QString& profile, const QStringList& clips, const QString& fold
         return -1;
     }
     return elapsed;
-}
-
-double Fastest(const std::vector<qint64>& times) {
-    return static_cast<double>(*std::min_element(times.begin(), times.end()));
 }
 
 } // namespace
@@ -92,59 +90,50 @@ int main(int argc, char** argv) {
     if (Cli(kOverheadProfile, clips.mid(0, 1), dir.filePath(QStringLiteral("warm-cli")), 1) < 0)
         return 1;
 
-    std::vector<qint64> loops;
-    std::vector<qint64> clis;
-    for (int round = 0; round < 5; ++round) {
+    std::vector<bench::Round> overhead;
+    for (int round = 0; round < kOverheadRounds; ++round) {
         const auto folder = [&](const char* name) {
             const QString path =
                 dir.filePath(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(round));
             QDir().mkpath(path);
             return path;
         };
-        const qint64 loop1 =
-            bench::Loop(bench::ArgumentsFor(kOverheadProfile, clips, folder("loop1")));
-        const qint64 cli1 = Cli(kOverheadProfile, clips, folder("cli1"), 1);
-        const qint64 cli2 = Cli(kOverheadProfile, clips, folder("cli2"), 1);
-        const qint64 loop2 =
-            bench::Loop(bench::ArgumentsFor(kOverheadProfile, clips, folder("loop2")));
-        if (loop1 < 0 || loop2 < 0 || cli1 < 0 || cli2 < 0)
+        bench::Round timed;
+        timed.base1 = bench::Loop(bench::ArgumentsFor(kOverheadProfile, clips, folder("loop1")));
+        timed.side1 = Cli(kOverheadProfile, clips, folder("cli1"), 1);
+        timed.side2 = Cli(kOverheadProfile, clips, folder("cli2"), 1);
+        timed.base2 = bench::Loop(bench::ArgumentsFor(kOverheadProfile, clips, folder("loop2")));
+        if (!timed.ok())
             return 1;
-        loops.insert(loops.end(), {loop1, loop2});
-        clis.insert(clis.end(), {cli1, cli2});
+        overhead.push_back(timed);
     }
-    out << "cli-overhead-ratio: " << QString::number(Fastest(clis) / Fastest(loops), 'f', 3)
+    out << "cli-overhead-ratio: " << QString::number(bench::MedianRatio(overhead), 'f', 3)
         << Qt::endl;
 
     const QString large = dir.filePath(QStringLiteral("large"));
     QDir().mkpath(large);
-    QStringList largeClips;
-    for (int i = 0; i < 16; ++i) {
-        largeClips << QDir(large).filePath(QStringLiteral("clip%1.mkv").arg(i));
-        test::TestClip clip;
-        clip.size = QStringLiteral("1280x720");
-        clip.rate = QStringLiteral("25");
-        clip.seconds = 5;
-        clip.tone = 220 + i;
-        clip.codecArguments = {"-c:v", "mpeg4", "-q:v", "3", "-c:a", "pcm_s16le"};
-        if (!test::MakeTestClip(largeClips.last(), clip))
-            return 1;
-    }
-    std::vector<qint64> ones;
-    std::vector<qint64> twos;
-    for (int round = 0; round < 3; ++round) {
+    test::TestClip hd;
+    hd.size = QStringLiteral("1280x720");
+    hd.rate = QStringLiteral("25");
+    hd.seconds = 5;
+    const QStringList largeClips = bench::MakeBenchClips(large, 16, hd);
+    if (largeClips.isEmpty())
+        return 1;
+    // Here the base is the side with two jobs: the ratio is how much longer one job takes.
+    std::vector<bench::Round> jobs;
+    for (int round = 0; round < kJobsRounds; ++round) {
         const auto folder = [&](const char* name) {
             return dir.filePath(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(round));
         };
-        const qint64 one1 = Cli(kJobsProfile, largeClips, folder("one1"), 1);
-        const qint64 two1 = Cli(kJobsProfile, largeClips, folder("two1"), 2);
-        const qint64 two2 = Cli(kJobsProfile, largeClips, folder("two2"), 2);
-        const qint64 one2 = Cli(kJobsProfile, largeClips, folder("one2"), 1);
-        if (one1 < 0 || one2 < 0 || two1 < 0 || two2 < 0)
+        bench::Round timed;
+        timed.side1 = Cli(kJobsProfile, largeClips, folder("one1"), 1);
+        timed.base1 = Cli(kJobsProfile, largeClips, folder("two1"), 2);
+        timed.base2 = Cli(kJobsProfile, largeClips, folder("two2"), 2);
+        timed.side2 = Cli(kJobsProfile, largeClips, folder("one2"), 1);
+        if (!timed.ok())
             return 1;
-        ones.insert(ones.end(), {one1, one2});
-        twos.insert(twos.end(), {two1, two2});
+        jobs.push_back(timed);
     }
-    out << "cli-jobs-speedup: " << QString::number(Fastest(ones) / Fastest(twos), 'f', 3)
-        << Qt::endl;
+    out << "cli-jobs-speedup: " << QString::number(bench::MedianRatio(jobs), 'f', 3) << Qt::endl;
     return 0;
 }

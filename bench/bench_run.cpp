@@ -3,8 +3,8 @@
 // one-second clips are converted by the window's run (progress, per-row event pass,
 // placing and removing the transcoder) and by starting the same ffmpeg argument vectors
 // one after another with QProcess. The two alternate (loop, run, run, loop) so that
-// neither side gains from the machine warming up, over several rounds; the ratio of the
-// fastest whole list of each side is printed.
+// neither side gains from the machine warming up, over several rounds; the median of the
+// rounds' ratios is printed.
 #include "BenchClip.h"
 #include "app/Settings.h"
 #include "app/ui/Dialogs.h"
@@ -37,7 +37,7 @@ using namespace clipvane;
 namespace {
 
 constexpr int kClips = 20;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 const QString kProfile = QStringLiteral("AVI (MPEG4-DivX-Compatible)");
 
 // The texts of the messages shown, in order.
@@ -90,21 +90,20 @@ int main(int argc, char** argv) {
     if (bench::Loop(bench::ArgumentsFor(kProfile, clips.mid(0, 1), warm)) < 0)
         return 1;
 
-    // Several rounds, each the whole comparison. Noise from the machine only ever adds time,
-    // so the fastest whole list of each side is the best estimate of its own cost.
-    std::vector<qint64> runs;
-    std::vector<qint64> loops;
+    // Several rounds, each the whole comparison; the median round ratio is printed.
+    std::vector<bench::Round> rounds;
     for (int round = 0; round < kRounds; ++round) {
         QStringList folders;
         for (const char* name : {"loop1", "run1", "run2", "loop2"}) {
             folders << dir.filePath(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(round));
             QDir().mkpath(folders.last());
         }
-        const qint64 loop1 = bench::Loop(bench::ArgumentsFor(kProfile, clips, folders[0]));
-        const qint64 run1 = Run(window, dialogs, folders[1]);
-        const qint64 run2 = Run(window, dialogs, folders[2]);
-        const qint64 loop2 = bench::Loop(bench::ArgumentsFor(kProfile, clips, folders[3]));
-        if (loop1 < 0 || loop2 < 0 || run1 < 0 || run2 < 0) {
+        bench::Round timed;
+        timed.base1 = bench::Loop(bench::ArgumentsFor(kProfile, clips, folders[0]));
+        timed.side1 = Run(window, dialogs, folders[1]);
+        timed.side2 = Run(window, dialogs, folders[2]);
+        timed.base2 = bench::Loop(bench::ArgumentsFor(kProfile, clips, folders[3]));
+        if (!timed.ok()) {
             std::fprintf(stderr, "a conversion failed: %s\n",
                          qPrintable(MessagesOf(dialogs).join(QLatin1Char('\n'))));
             return 1;
@@ -119,14 +118,12 @@ int main(int argc, char** argv) {
                     return 1;
                 }
         }
-        runs.insert(runs.end(), {run1, run2});
-        loops.insert(loops.end(), {loop1, loop2});
+        rounds.push_back(timed);
     }
     window.close();
 
-    const double fastestRun = static_cast<double>(*std::min_element(runs.begin(), runs.end()));
-    const double fastestLoop = static_cast<double>(*std::min_element(loops.begin(), loops.end()));
     QTextStream out(stdout);
-    out << "run-overhead-ratio: " << QString::number(fastestRun / fastestLoop, 'f', 3) << Qt::endl;
+    out << "run-overhead-ratio: " << QString::number(bench::MedianRatio(rounds), 'f', 3)
+        << Qt::endl;
     return 0;
 }
