@@ -221,10 +221,10 @@ bool ConvertCommand::collectSources(QString* usageError) {
         given += pathsIn(list.readAll());
     }
     for (const QString& path : std::as_const(given)) {
-        const QFileInfo entry(path);
         // The transcoder is always handed absolute paths: a relative name holding ":"
         // would be read as a protocol.
-        const QString absolute = entry.absoluteFilePath();
+        const QString absolute = AbsoluteFileSystemPath(path, QDir::currentPath());
+        const QFileInfo entry(absolute);
         if (entry.isDir()) {
             if (m_request.extension.isEmpty()) {
                 *usageError = QStringLiteral("\"%1\" is a folder: give --extension EXT to convert "

@@ -60,11 +60,17 @@ QString LocalPathOfArgument(const QString& argument, const QString& workingFolde
         if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
             return {};
         const QString path = url.toLocalFile();
-        return QDir::isAbsolutePath(path) ? path : QString();
+        return path.startsWith(u'/') ? path : QString();
     }
-    if (QDir::isAbsolutePath(argument))
-        return argument;
-    return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(argument));
+    return AbsoluteFileSystemPath(argument, workingFolder);
+}
+
+QString AbsoluteFileSystemPath(const QString& path, const QString& workingFolder) {
+    if (path.startsWith(u'/'))
+        return path;
+    // Not QDir: it counts a name starting with ":" as absolute, one of the program's own
+    // built-in resources, where the file system has a file of that name in the folder.
+    return QDir::cleanPath(workingFolder + u'/' + path);
 }
 
 StartArguments ParseStartArguments(const QStringList& arguments, const QString& workingFolder) {

@@ -53,4 +53,8 @@ StartArguments ParseStartArguments(const QStringList& arguments, const QString& 
 // other scheme or host, and for an empty argument.
 QString LocalPathOfArgument(const QString& argument, const QString& workingFolder);
 
+// path made absolute against workingFolder when it does not start with "/". A name such
+// as ":clip.mp4" is a file in that folder, never one of Qt's resources.
+QString AbsoluteFileSystemPath(const QString& path, const QString& workingFolder);
+
 } // namespace clipvane

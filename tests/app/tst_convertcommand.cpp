@@ -406,18 +406,27 @@ void TestConvertCommand::linesAndJson() {
         }));
 }
 
-// A list longer than the argument limit comes on standard input, one path per line.
+// A list longer than the argument limit comes on standard input, one path per line; a
+// relative line is read against the working folder, also one that starts with ":".
 void TestConvertCommand::filesFromStandardInput() {
     const QString a = source("a clip.mp4");
     const QString b = source("sub/b.mp4");
-    const QByteArray list = QFile::encodeName(a) + "\r\n\n" + QFile::encodeName(b) + "\n";
+    const QString colon = m_work->path() + "/:colon.mp4";
+    QFile colonFile(colon);
+    QVERIFY(colonFile.open(QIODevice::WriteOnly));
+    colonFile.write("ok\n");
+    colonFile.close();
+    const QByteArray list =
+        QFile::encodeName(a) + "\r\n\n" + QFile::encodeName(b) + "\n:colon.mp4\n";
     const Ran ran = run({"--convert", "--profile", kXvid, "--beside-source", "--transcoder",
                          fake("fake_pace"), "--files-from", "-"},
                         list);
     QCOMPARE(ran.exitCode, 0);
-    QCOMPARE(ran.lines(), QStringList({"converted: " + a + " \u2192 " + m_media + "/a clip.avi",
-                                       "converted: " + b + " \u2192 " + m_media + "/sub/b.avi"}));
-    QCOMPARE(started(), QStringList({a, b}));
+    QCOMPARE(ran.lines(),
+             QStringList({"converted: " + a + " \u2192 " + m_media + "/a clip.avi",
+                          "converted: " + b + " \u2192 " + m_media + "/sub/b.avi",
+                          "converted: " + colon + " \u2192 " + m_work->path() + "/:colon.avi"}));
+    QCOMPARE(started(), QStringList({a, b, colon}));
 }
 
 // A folder is walked as "Add All" walks it; without --extension it is a usage error.

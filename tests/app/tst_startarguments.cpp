@@ -56,6 +56,10 @@ void TestStartArguments::parse_data() {
     QTest::newRow("a colon in a plain name is no scheme")
         << QStringList{"clip:1.mp4"} << window << QStringList{"/home/user/videos/clip:1.mp4"}
         << QStringList{} << QString();
+    QTest::newRow("a name starting with a colon is a file, not a resource")
+        << QStringList{":clip.mp4", ":/transcoder/ffmpeg", "file::x.mp4"} << window
+        << QStringList{"/home/user/videos/:clip.mp4", "/home/user/videos/:/transcoder/ffmpeg"}
+        << QStringList{"file::x.mp4"} << QString();
     QTest::newRow("-- ends the options")
         << QStringList{"--", "-x.avi", "--help", "/a.mp4"} << window
         << QStringList{"/home/user/videos/-x.avi", "/home/user/videos/--help", "/a.mp4"}
