@@ -67,8 +67,6 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("TEMP", QFile::encodeName(dir.path()));
 
     const QStringList clips = bench::MakeBenchClips(dir.path(), kClips);

@@ -26,10 +26,10 @@ void CheckSane(const TranscodeProgress& progress, const TranscodeProgress& befor
 
 // A clock time made from fields of the input, written as FFmpeg writes it, reads back as
 // the same count of microseconds.
-void CheckClockTime(const QByteArray& seed) {
-    if (seed.size() < 8)
+void CheckClockTime(const QByteArray& bytes) {
+    if (bytes.size() < 8)
         return;
-    const auto byte = [&seed](int i) { return quint64(quint8(seed[i])); };
+    const auto byte = [&bytes](int i) { return quint64(quint8(bytes[i])); };
     const qint64 hours = qint64((byte(0) << 16 | byte(1) << 8 | byte(2)) % 1000000);
     const qint64 minutes = qint64(byte(3) % 60);
     const qint64 seconds = qint64(byte(4) % 60);

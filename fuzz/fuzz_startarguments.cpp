@@ -8,16 +8,15 @@
 #include "app/StartArguments.h"
 #include "profiles/Catalogue.h"
 
-#include <QDir>
-
 using namespace clipvane;
 
 namespace {
 
 const QString kWorkingFolder = QStringLiteral("/home/someone/Videos");
 
+// Absolute in the file system: QDir would also count ":name", one of Qt's resources.
 bool IsLocalAbsolute(const QString& path) {
-    return path.startsWith(QLatin1Char('/')) && QDir::isAbsolutePath(path);
+    return path.startsWith(QLatin1Char('/'));
 }
 
 } // namespace
