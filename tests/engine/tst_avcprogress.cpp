@@ -136,22 +136,22 @@ void TestAvcProgress::scriptedReports_data() {
     QTest::addColumn<QStringList>("expected");
 
     const QByteArray input = "err Input #0, avi, from 'a.avi':\\n  Duration: 00:00:10.00, "
-                             "start: 0.000000, bitrate: 800 kb/s\\n\nsleep 200\n";
+                             "start: 0.000000, bitrate: 800 kb/s\\n\ndrain\n";
     QTest::newRow("split reads, finished: ends at the whole duration")
         << input + "out frame=1\\nout_time_us=N/A\\nspeed=N/A\\nprogress=continue\\n\n"
-                   "sleep 200\nout out_time_us=20\nsleep 200\n"
-                   "out 00000\\nout_time=00:00:02.000000\\nspe\nsleep 200\n"
-                   "out ed=2.5x\\nprogress=continue\\n\nsleep 200\n"
+                   "drain\nout out_time_us=20\ndrain\n"
+                   "out 00000\\nout_time=00:00:02.000000\\nspe\ndrain\n"
+                   "out ed=2.5x\\nprogress=continue\\n\ndrain\n"
                    "out out_time_us=9960000\\nspeed=3x\\nprogress=end\\n\n"
         << QStringList{"-1 10000000 0", "2000000 10000000 2.5", "9960000 10000000 3",
                        "10000000 10000000 3"};
     QTest::newRow("failed: no whole duration")
-        << input + "out out_time_us=4000000\\nspeed=1x\\nprogress=continue\\n\nsleep 200\n"
+        << input + "out out_time_us=4000000\\nspeed=1x\\nprogress=continue\\n\ndrain\n"
                    "out out_time_us=4500000\\nspeed=1x\\nprogress=end\\n\nerr broken\\n\nexit 1\n"
         << QStringList{"-1 10000000 0", "4000000 10000000 1", "4500000 10000000 1"};
     QTest::newRow("no duration")
-        << QByteArray("err   Duration: N/A, start: 0.000000, bitrate: N/A\\n\nsleep 200\n"
-                      "out out_time_us=3000000\\nspeed=1x\\nprogress=continue\\n\nsleep 200\n"
+        << QByteArray("err   Duration: N/A, start: 0.000000, bitrate: N/A\\n\ndrain\n"
+                      "out out_time_us=3000000\\nspeed=1x\\nprogress=continue\\n\ndrain\n"
                       "out out_time_us=6000000\\nspeed=1x\\nprogress=end\\n\n")
         << QStringList{"3000000 -1 1", "6000000 -1 1"};
     QTest::newRow("nothing readable")

@@ -3,19 +3,25 @@
 // after "-i") is a script, one order a line:
 //   out TEXT     writes TEXT to the standard output ("\n", "\r" and "\\" are escapes)
 //   err TEXT     writes TEXT to the error output
-//   sleep N      waits N ms, so that what follows arrives in a read of its own
+//   drain        waits until the reader has taken everything written to both outputs so
+//                far, so that what follows arrives in a read of its own; fails "output not
+//                read" after 20 s
 //   flood N      writes N bytes of "x" to the standard output, with no line end
 //   blocks N     writes N progress blocks to the standard output, as fast as it can
 //   exit N       the exit code at the end (0 unless given)
+// Any other order fails "unknown order" with exit code 2.
 // At the end it writes a small output file at its last argument and exits.
+#include "WaitUntil.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
-#include <thread>
+#include <cstdio>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +51,13 @@ QByteArray Unescape(const QByteArray& text) {
     return out;
 }
 
+// The bytes written to fd that its reader has not taken yet. The outputs are pipes, and a
+// pipe tells that count at either end.
+int Unread(int fd) {
+    int count = 0;
+    return ::ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,14 +77,18 @@ int main(int argc, char** argv) {
         if (line.endsWith('\n'))
             line.chop(1);
         const qsizetype blank = line.indexOf(' ');
-        const QByteArray order = line.left(blank);
+        const QByteArray order = blank < 0 ? line : line.left(blank);
         const QByteArray value = blank < 0 ? QByteArray() : line.mid(blank + 1);
         if (order == "out") {
             WriteAll(STDOUT_FILENO, Unescape(value));
         } else if (order == "err") {
             WriteAll(STDERR_FILENO, Unescape(value));
-        } else if (order == "sleep") {
-            std::this_thread::sleep_for(std::chrono::milliseconds(value.toInt()));
+        } else if (order == "drain") {
+            if (!WaitUntil([] { return Unread(STDOUT_FILENO) == 0 && Unread(STDERR_FILENO) == 0; },
+                           std::chrono::seconds(20))) {
+                std::fputs("output not read\n", stderr);
+                return 1;
+            }
         } else if (order == "flood") {
             const QByteArray chunk(64 * 1024, 'x');
             for (qint64 left = value.toLongLong(); left > 0; left -= chunk.size())
@@ -88,6 +105,10 @@ int main(int argc, char** argv) {
             }
         } else if (order == "exit") {
             exitCode = value.toInt();
+        } else if (!order.isEmpty()) {
+            // Ignored, a misspelt order would pass as a script that asked for nothing.
+            std::fputs("unknown order\n", stderr);
+            return 2;
         }
     }
     QFile out(args.last());

@@ -73,12 +73,11 @@ void TestRunStatus::statusLineFollowsTheRun() {
     // 43% of 100 s at half speed: 57 s of source take 114 s more.
     f.addSource(QStringLiteral("clip.avi"),
                 "err Input #0, avi, from 'clip.avi':\\n  Duration: 00:01:40.00, start: 0\\n\n"
-                "sleep 200\nout out_time_us=43000000\\nspeed=0.5x\\nprogress=continue\\n\n"
-                "sleep 300");
+                "drain\nout out_time_us=43000000\\nspeed=0.5x\\nprogress=continue\\n\ndrain");
     // A stream: no duration, so the time converted so far.
     f.addSource(QStringLiteral("live.ts"),
-                "err   Duration: N/A, start: 1.400000, bitrate: N/A\\n\nsleep 200\n"
-                "out out_time_us=130000000\\nspeed=1x\\nprogress=continue\\n\nsleep 300");
+                "err   Duration: N/A, start: 1.400000, bitrate: N/A\\n\ndrain\n"
+                "out out_time_us=130000000\\nspeed=1x\\nprogress=continue\\n\ndrain");
     QStringList seen;
     bool stopShown = false;
     const auto record = [&] {
