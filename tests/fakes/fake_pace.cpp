@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Stands in for the transcoder with a pace set by each source file. It appends its source
-// path to the file named by CLIPVANE_FAKE_LOG, starts its output at the destination (the
-// last argument), then acts on the source's first line:
+// Stands in for the transcoder with a pace set by each source file. It starts its output at
+// the destination (the last argument), then appends its source path to the file named by
+// CLIPVANE_FAKE_LOG, so a source in the log has begun its output, and acts on the source's
+// first line:
 //   "sleep N"      waits N ms (SIGTERM ends it, leaving the partial output), then finishes
+//   "hold"         waits until a file named as the source with ".go" added exists (SIGTERM
+//                  ends it, as with sleep), then finishes; fails "never released" after 60 s
 //   "fail MESSAGE" prints some chatter and MESSAGE on its error output and exits with 1
 //   "meet N"       waits until the log holds N sources, that is until N fakes have been
 //                  started at once; fails "nobody met" after 20 s
 //   anything else  finishes at once
 // Finishing completes the output and exits with 0.
+#include "WaitUntil.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -26,23 +31,25 @@ int main(int argc, char** argv) {
     const QString source = args[input + 1];
     const QString dest = args.last();
 
+    QFile out(dest);
+    const bool opened = out.open(QIODevice::WriteOnly);
+    if (opened) {
+        out.write("partial\n");
+        out.flush();
+    }
     const QString log = qEnvironmentVariable("CLIPVANE_FAKE_LOG");
     if (!log.isEmpty()) {
         QFile file(log);
         if (file.open(QIODevice::Append))
             file.write(source.toUtf8() + '\n');
     }
+    if (!opened)
+        return 3;
 
     QByteArray order;
     QFile in(source);
     if (in.open(QIODevice::ReadOnly))
         order = in.readLine().trimmed();
-
-    QFile out(dest);
-    if (!out.open(QIODevice::WriteOnly))
-        return 3;
-    out.write("partial\n");
-    out.flush();
 
     if (order.startsWith("fail ")) {
         std::fputs("Input #0, mpeg, from 'clip':\n  Stream #0:0: Video: mpeg1video\n", stderr);
@@ -53,16 +60,22 @@ int main(int argc, char** argv) {
     }
     if (order.startsWith("meet ")) {
         const int count = order.mid(5).toInt();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            QFile file(log);
-            if (file.open(QIODevice::ReadOnly) && file.readAll().count('\n') >= count)
-                break;
-            if (std::chrono::steady_clock::now() > deadline) {
-                std::fputs("nobody met\n", stderr);
-                return 1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool met = WaitUntil(
+            [&] {
+                QFile file(log);
+                return file.open(QIODevice::ReadOnly) && file.readAll().count('\n') >= count;
+            },
+            std::chrono::seconds(20));
+        if (!met) {
+            std::fputs("nobody met\n", stderr);
+            return 1;
+        }
+    }
+    if (order == "hold") {
+        const QString go = source + QStringLiteral(".go");
+        if (!WaitUntil([&] { return QFile::exists(go); }, std::chrono::seconds(60))) {
+            std::fputs("never released\n", stderr);
+            return 1;
         }
     }
     if (order.startsWith("sleep ")) {

@@ -4,6 +4,7 @@
 #include "app/ui/WindowHarness.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/RunFixture.h"
+#include "support/ActWhen.h"
 #include "support/ScopedEnv.h"
 
 #include <QLocalSocket>
@@ -13,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QtEndian>
 
 #include <sys/socket.h>
@@ -211,16 +211,22 @@ void TestInstanceChannel::pathsArrivingDuringARunAreAppendedNotConverted() {
 
     bool handedOver = false;
     bool appended = false;
-    QTimer::singleShot(500, &w, [&] {
-        auto second = s.program({late});
-        handedOver = SecondStartHandsOver(*second);
-        appended = QTest::qWaitFor([&] { return w.ListView1->rowCount() == 3; }, 10000);
-        QTest::mouseClick(w.PushButton5, Qt::LeftButton); // cancels the long file
-    });
+    const clipvane::test::ActWhen handOver(
+        "the long file", [&] { return !f.transcoded().isEmpty(); },
+        [&] {
+            auto second = s.program({late});
+            handedOver = SecondStartHandsOver(*second);
+            appended = QTest::qWaitFor([&] { return w.ListView1->rowCount() == 3; }, 10000);
+        });
+    const clipvane::test::ActWhen cancel(
+        "the hand-over and the double-click interval",
+        [&] { return appended && f.doubleClickIntervalPassed(); },
+        [&] { QTest::mouseClick(w.PushButton5, Qt::LeftButton); });
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
 
     QVERIFY(handedOver);
     QVERIFY(appended);
+    QVERIFY(cancel.acted());
     QCOMPARE(w.ListView1->rows(), sources + QStringList{late});
     QCOMPARE(f.transcoded(), sources);
 }

@@ -4,9 +4,12 @@
 #include "app/ui/WindowHarness.h"
 #include "batch/ui/JobListArea.h"
 #include "batch/ui/OutputFolderArea.h"
+#include "batch/ui/RunArea.h"
 #include "engine/TranscoderFolder.h"
 #include "support/ScopedEnv.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -43,7 +46,16 @@ public:
         Form1& w = h.start();
         w.Frame1->Option3->setChecked(true);
         w.Frame1->Text2->setText(out.path());
+        QObject::connect(w.Run, &RunArea::runStarted, &w, [this] { m_sinceRunStarted.start(); });
         return w;
+    }
+
+    // Whether a click on "Cancel" now counts: the double-click interval has passed since
+    // the click that started the run. The run's own guard started its clock before the
+    // run told it has started, so it has seen at least as much time pass.
+    bool doubleClickIntervalPassed() const {
+        return m_sinceRunStarted.isValid() &&
+               m_sinceRunStarted.elapsed() >= QApplication::doubleClickInterval();
     }
 
     // A source whose first line tells fake_pace what to do; its path is appended as a row.
@@ -56,7 +68,14 @@ public:
         return path;
     }
 
-    // The sources the stand-in transcoder was started with, in order.
+    // Lets fake_pace go on with a source whose order is "hold".
+    bool release(const QString& source) const {
+        QFile go(source + QStringLiteral(".go"));
+        return go.open(QIODevice::WriteOnly);
+    }
+
+    // The sources the stand-in transcoder was started with, in order; each has begun its
+    // output by the time it is listed.
     QStringList transcoded() const {
         QFile file(temp.filePath(QStringLiteral("log")));
         if (!file.open(QIODevice::ReadOnly))
@@ -79,6 +98,7 @@ public:
 private:
     // TEMP is this fixture's own folder until the window is gone.
     ScopedEnv m_tempVariable{"TEMP", QFile::encodeName(temp.path())};
+    QElapsedTimer m_sinceRunStarted;
 };
 
 } // namespace clipvane::test

@@ -9,6 +9,7 @@
 #include "engine/Avc.h"
 #include "engine/TranscoderFolder.h"
 #include "profiles/ui/FormatFrames.h"
+#include "support/ActWhen.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -16,11 +17,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <unistd.h>
 
 using namespace clipvane;
+using clipvane::test::ActWhen;
 using clipvane::test::RunFixture;
 
 // The batch run on the real window, with a stand-in transcoder whose pace each source
@@ -104,21 +105,23 @@ void TestRun::oneRowShowsProgressThenTheIdleLook() {
 
     Form1& w = f.start();
     expectIdle(w);
-    const QString source = f.addSource(QStringLiteral("clip.mpg"), "sleep 1300");
+    const QString source = f.addSource(QStringLiteral("clip.mpg"), "hold");
 
     QList<int> ticks;
     QStringList tickTexts;
+    Look during;
+    QByteArray transcoderDuring;
+    // The look during the run is taken at the third tick; then the transcoder may finish.
     connect(w.AVC1, &Avc::Converting, &w, [&] {
         ticks.append(w.ProgressBar1->value());
         tickTexts.append(w.ProgressBar1->format());
-    });
-    Look during;
-    QByteArray transcoderDuring;
-    QTimer::singleShot(1000, &w, [&] {
+        if (ticks.size() != 3)
+            return;
         during = lookOf(w);
         QFile file(TranscoderPath());
         if (file.open(QIODevice::ReadOnly))
             transcoderDuring = file.readAll();
+        QVERIFY(f.release(source));
     });
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
 
@@ -170,10 +173,14 @@ void TestRun::cancelEndsTheCurrentFileOnly() {
     const QStringList sources = {f.addSource(QStringLiteral("long.mpg"), "sleep 30000"),
                                  f.addSource(QStringLiteral("two.mpg")),
                                  f.addSource(QStringLiteral("three.mpg"))};
-    QTimer::singleShot(700, &w, [&] { QTest::mouseClick(w.PushButton5, Qt::LeftButton); });
+    const ActWhen cancel(
+        "the first file and the double-click interval",
+        [&] { return !f.transcoded().isEmpty() && f.doubleClickIntervalPassed(); },
+        [&] { QTest::mouseClick(w.PushButton5, Qt::LeftButton); });
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(cancel.acted());
     QVERIFY(clock.elapsed() < 15000);
 
     QCOMPARE(f.transcoded(), sources);
@@ -213,11 +220,17 @@ void TestRun::theProfileIsReadAnewForEachFile() {
     RunFixture f;
     QVERIFY(f.placeFake());
     Form1& w = f.start();
-    f.addSource(QStringLiteral("first.mpg"), "sleep 600");
+    const QString first = f.addSource(QStringLiteral("first.mpg"), "hold");
     f.addSource(QStringLiteral("second.mpg"));
-    QTimer::singleShot(
-        200, &w, [&] { QVERIFY(w.Formats->selectProfile(QStringLiteral("MP3 Sound (MP3)"))); });
+    // Another profile is picked while the first file converts.
+    const ActWhen pick(
+        "the first file", [&] { return !f.transcoded().isEmpty(); },
+        [&] {
+            QVERIFY(w.Formats->selectProfile(QStringLiteral("MP3 Sound (MP3)")));
+            QVERIFY(f.release(first));
+        });
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(pick.acted());
     QCOMPARE(QDir(f.out.path()).entryList(QDir::Files),
              QStringList({QStringLiteral("first.avi"), QStringLiteral("second.mp3")}));
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
@@ -300,20 +313,24 @@ void TestRun::listEditsAndASecondRunAreRefusedDuringARun() {
                                  f.addSource(QStringLiteral("short.mpg"))};
     int rowsAfterEdits = -1;
     QString captionAfterSecondClick;
-    QTimer::singleShot(700, &w, [&] {
-        w.ListView1->setCurrentItem(w.ListView1->topLevelItem(0));
-        w.ListView1->removeSelectedRow();
-        QTest::keyClick(w.ListView1, Qt::Key_Delete);
-        QTest::mouseClick(w.PushButton3, Qt::LeftButton);
-        rowsAfterEdits = w.ListView1->rowCount();
-        // A row added now is not converted by this run.
-        w.ListView1->append(f.media.filePath(QStringLiteral("late.mpg")));
-        // The second click cancels the file being converted; it starts nothing.
-        QTest::mouseClick(w.PushButton5, Qt::LeftButton);
-        captionAfterSecondClick = CaptionOf(w.PushButton5);
-    });
+    const ActWhen edit(
+        "the first file and the double-click interval",
+        [&] { return !f.transcoded().isEmpty() && f.doubleClickIntervalPassed(); },
+        [&] {
+            w.ListView1->setCurrentItem(w.ListView1->topLevelItem(0));
+            w.ListView1->removeSelectedRow();
+            QTest::keyClick(w.ListView1, Qt::Key_Delete);
+            QTest::mouseClick(w.PushButton3, Qt::LeftButton);
+            rowsAfterEdits = w.ListView1->rowCount();
+            // A row added now is not converted by this run.
+            w.ListView1->append(f.media.filePath(QStringLiteral("late.mpg")));
+            // The second click cancels the file being converted; it starts nothing.
+            QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+            captionAfterSecondClick = CaptionOf(w.PushButton5);
+        });
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
 
+    QVERIFY(edit.acted());
     QCOMPARE(rowsAfterEdits, 2);
     QCOMPARE(captionAfterSecondClick, QStringLiteral("Cancel"));
     QCOMPARE(f.transcoded(), sources);
@@ -332,11 +349,17 @@ void TestRun::rowsVanishingUnderTheRunAreNotRead() {
     RunFixture f;
     QVERIFY(f.placeFake());
     Form1& w = f.start();
-    const QString first = f.addSource(QStringLiteral("first.mpg"), "sleep 800");
+    const QString first = f.addSource(QStringLiteral("first.mpg"), "hold");
     for (int i = 0; i < 3; ++i)
         f.addSource(QStringLiteral("more%1.mpg").arg(i));
-    QTimer::singleShot(300, &w, [&] { w.ListView1->clear(); });
+    const ActWhen clear(
+        "the first file", [&] { return !f.transcoded().isEmpty(); },
+        [&] {
+            w.ListView1->clear();
+            QVERIFY(f.release(first));
+        });
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(clear.acted());
 
     QCOMPARE(f.transcoded(), QStringList{first});
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
@@ -350,10 +373,12 @@ void TestRun::closingDuringARunEndsAfterTheCurrentFile() {
     const QString first = f.addSource(QStringLiteral("long.mpg"), "sleep 30000");
     f.addSource(QStringLiteral("two.mpg"));
     f.addSource(QStringLiteral("three.mpg"));
-    QTimer::singleShot(700, &w, [&] { w.close(); });
+    const ActWhen closeWindow(
+        "the first file", [&] { return !f.transcoded().isEmpty(); }, [&] { w.close(); });
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(closeWindow.acted());
     QVERIFY(clock.elapsed() < 15000);
 
     // The window goes once the run has unwound; nobody is left to read "Done.".

@@ -7,11 +7,13 @@
 #include "batch/ui/OutputFolderArea.h"
 #include "engine/TranscoderFolder.h"
 #include "profiles/ui/FormatFrames.h"
+#include "support/ActWhen.h"
 #include "support/RecordedArguments.h"
 #include "support/ScopedEnv.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 using namespace clipvane;
+using clipvane::test::ActWhen;
 using clipvane::test::RunFixture;
 
 // What a new user met on the way through a run: the custom check boxes as restored,
@@ -141,34 +144,52 @@ void TestRunEdges::fileNamesShowLiterallyInTheBar() {
 }
 
 void TestRunEdges::aDoubleClickOnStartDoesNotCancel_data() {
-    QTest::addColumn<int>("secondClickMs"); // after the first, in double-click intervals / 8
-    QTest::addColumn<QByteArray>("order");  // what the stand-in transcoder does
+    QTest::addColumn<bool>("late"); // the second click waits out the double-click interval
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("double-click: the file converts")
-        << 1 << QByteArray("sleep 1500") << QStringLiteral("Done.");
+    QTest::newRow("double-click: the file converts") << false << QStringLiteral("Done.");
     QTest::newRow("a click later cancels")
-        << 12 << QByteArray("sleep 30000")
-        << QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: cancelled");
+        << true << QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: cancelled");
 }
 
+// The second click comes while the run waits on its transcoder (the window's timer ticks
+// for it), where a click on "Cancel" would end the file: at once, or once the transcoder
+// has begun its output and the interval has passed. The transcoder finishes only when let
+// go after that click.
 void TestRunEdges::aDoubleClickOnStartDoesNotCancel() {
-    QFETCH(int, secondClickMs);
-    QFETCH(QByteArray, order);
+    QFETCH(bool, late);
     QFETCH(QString, message);
 
     RunFixture f;
     QVERIFY(f.placeFake());
     Form1& w = f.start();
-    const QString source = f.addSource(QStringLiteral("long.mpg"), order);
+    const QString source = f.addSource(QStringLiteral("long.mpg"), "hold");
     QString captionAfterSecondClick;
-    const int delay = secondClickMs * QApplication::doubleClickInterval() / 8;
-    QTimer::singleShot(delay, &w, [&] {
-        QTest::mouseClick(w.PushButton5, Qt::LeftButton);
-        captionAfterSecondClick = CaptionOf(w.PushButton5);
-    });
+    QElapsedTimer sinceFirstClick;
+    qint64 secondClickAt = -1;
+    const ActWhen secondClick(
+        "the run's wait on its transcoder",
+        [&] {
+            return late ? !f.transcoded().isEmpty() && f.doubleClickIntervalPassed()
+                        : w.Timer1->isActive();
+        },
+        [&] {
+            QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+            secondClickAt = sinceFirstClick.elapsed();
+            captionAfterSecondClick = CaptionOf(w.PushButton5);
+            if (!late)
+                QVERIFY(f.release(source));
+        });
+    sinceFirstClick.start();
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
 
+    QVERIFY(secondClick.acted());
+    // This clock started before the guard's and was read after the click, so the guard saw
+    // no more time pass than this.
+    if (!late && secondClickAt >= QApplication::doubleClickInterval())
+        QSKIP(qPrintable(QStringLiteral("the run took %1 ms to start its transcoder; a second "
+                                        "click that late is no double-click")
+                             .arg(secondClickAt)));
     QCOMPARE(captionAfterSecondClick, QStringLiteral("Cancel"));
     QCOMPARE(f.transcoded(), QStringList{source});
     QCOMPARE(f.messages(), QStringList{message});

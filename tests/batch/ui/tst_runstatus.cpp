@@ -9,6 +9,7 @@
 #include "batch/ui/RunStatusLine.h"
 #include "engine/Avc.h"
 #include "profiles/ui/FormatFrames.h"
+#include "support/ActWhen.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -18,9 +19,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTimer>
 
 using namespace clipvane;
+using clipvane::test::ActWhen;
 using clipvane::test::RunFixture;
 
 // What a run tells beside the progress bar: the status line during and after it, the
@@ -112,18 +113,18 @@ void TestRunStatus::rowsAreMarkedWithHowTheirFileEnded() {
         f.addSource(QStringLiteral("later.mpg")),
     };
     // While the third file converts: a row is added, the profile box is emptied (so the
-    // fourth file is refused) and "Cancel" ends the third.
-    const QMetaObject::Connection interfere =
-        connect(w.Run, &RunArea::fileStarted, &w, [&](int index) {
-            if (index != 3)
-                return;
-            QTimer::singleShot(300, &w, [&] {
-                list.append(f.media.filePath(QStringLiteral("added.mpg")));
-                w.Formats->Combo1->setCurrentIndex(-1);
-                QTest::mouseClick(w.PushButton5, Qt::LeftButton);
-            });
+    // fourth file is refused) and "Cancel" ends the third. The first two files end at once,
+    // so the click waits out the double-click interval too, or it would not count.
+    const ActWhen interfere(
+        "the third file and the double-click interval",
+        [&] { return f.transcoded().size() == 3 && f.doubleClickIntervalPassed(); },
+        [&] {
+            list.append(f.media.filePath(QStringLiteral("added.mpg")));
+            w.Formats->Combo1->setCurrentIndex(-1);
+            QTest::mouseClick(w.PushButton5, Qt::LeftButton);
         });
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(interfere.acted());
 
     const QString n = QString::number(static_cast<int>(Kind::NotStarted));
     QCOMPARE(marksOf(list),
@@ -144,7 +145,6 @@ void TestRunStatus::rowsAreMarkedWithHowTheirFileEnded() {
                   QStringLiteral("4 files: 1 converted, 1 failed, 1 cancelled, 1 not started"));
 
     // A new run clears the marks before its first file.
-    disconnect(interfere);
     QVERIFY(f.placeFake());
     QVERIFY(w.Formats->selectProfile(QStringLiteral("AVI (MPEG4-DivX-Compatible)")));
     QStringList marksAtStart;
@@ -168,16 +168,16 @@ void TestRunStatus::stopEndsTheRunAfterTheCurrentFile() {
                                  f.addSource(QStringLiteral("long.mpg"), "sleep 30000"),
                                  f.addSource(QStringLiteral("three.mpg")),
                                  f.addSource(QStringLiteral("four.mpg"))};
-    connect(w.Run, &RunArea::fileStarted, &w, [&](int index) {
-        if (index == 2)
-            QTimer::singleShot(300, &w, [&] {
-                QVERIFY(w.StatusLine->stopButton()->isVisible());
-                QTest::mouseClick(w.StatusLine->stopButton(), Qt::LeftButton);
-            });
-    });
+    const ActWhen stop(
+        "the second file", [&] { return f.transcoded().size() == 2; },
+        [&] {
+            QVERIFY(w.StatusLine->stopButton()->isVisible());
+            QTest::mouseClick(w.StatusLine->stopButton(), Qt::LeftButton);
+        });
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(stop.acted());
     QVERIFY(clock.elapsed() < 15000);
 
     QCOMPARE(f.transcoded(), sources.mid(0, 2));
@@ -202,14 +202,14 @@ void TestRunStatus::closingDuringARunLeavesNoPartialOutput() {
     const QString kept = f.out.filePath(QStringLiteral("long.avi"));
     f.addSource(QStringLiteral("long.mpg"), "sleep 30000");
     f.addSource(QStringLiteral("two.mpg"));
-    connect(w.Run, &RunArea::fileStarted, &w, [&](int index) {
-        if (index == 1)
-            QTimer::singleShot(300, &w, [&] {
-                QVERIFY(QFile::exists(kept));
-                w.close();
-            });
-    });
+    const ActWhen closeWindow(
+        "the first file", [&] { return !f.transcoded().isEmpty(); },
+        [&] {
+            QVERIFY(QFile::exists(kept));
+            w.close();
+        });
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(closeWindow.acted());
     QTRY_VERIFY(!w.isVisible());
     QVERIFY(!QFile::exists(kept));
     QVERIFY(QDir(f.out.path()).isEmpty());
