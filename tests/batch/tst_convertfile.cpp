@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
+
+#include <optional>
 
 #include "profiles/ProfileCases.h"
+#include "support/ActWhen.h"
+#include "support/FakePid.h"
+#include "support/ScopedEnv.h"
 
 using namespace clipvane;
 using namespace clipvane::test;
@@ -74,21 +78,21 @@ void TestConvertFile::whatStaysOnDisk() {
     values.Option3 = true;
     values.Text2 = work.filePath("out");
     const QString output = work.filePath("out/clip.avi");
-    if (cancel) {
-        // Cancel once the transcoder has started (and, for fake_pace, begun its output).
-        auto* poll = new QTimer(&avc);
-        connect(poll, &QTimer::timeout, &avc, [&avc, &transcoder, &output, poll] {
-            if (transcoder == "fake_sleep" || QFileInfo(output).size() > 0) {
-                poll->stop();
-                QTimer::singleShot(transcoder == "fake_sleep" ? 300 : 0, &avc,
-                                   [&avc] { avc.CancelConvert(); });
-            }
-        });
-        poll->start(20);
-    }
+    const QString pidFile = work.filePath("pid");
+    const ScopedEnv pidVariable("CLIPVANE_FAKE_PID", QFile::encodeName(pidFile));
+    // Cancel once the transcoder has started (fake_sleep tells its process id, fake_pace
+    // begins its output).
+    std::optional<ActWhen> canceller;
+    if (cancel)
+        canceller.emplace(
+            "the transcoder",
+            [&] { return StartedPid(pidFile) > 0 || QFileInfo(output).size() > 0; },
+            [&avc] { avc.CancelConvert(); });
 
     const ConvertResult result = ConvertFile(
         source, QStringLiteral("AVI (MPEG4-XviD-Best Quality)"), values, avc, ConvertFLVMessages{});
+    if (canceller)
+        QVERIFY(canceller->acted());
     QCOMPARE(result.kind, kind);
     QCOMPARE(result.outcome.kind, outcome);
     QCOMPARE(result.destination, output);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/Avc.h"
 #include "engine/ErrorTail.h"
+#include "support/ActWhen.h"
 #include "support/ConverterFixtures.h"
+#include "support/FakePid.h"
 #include "support/RecordedArguments.h"
 #include "support/ScopedEnv.h"
 
@@ -14,12 +16,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cerrno>
-#include <csignal>
 #include <memory>
 #include <optional>
 
 using namespace clipvane;
+using clipvane::test::ActWhen;
+using clipvane::test::ProcessIsGone;
+using clipvane::test::StartedPid;
 
 Q_DECLARE_METATYPE(clipvane::ConversionOutcome::Kind)
 
@@ -33,10 +36,6 @@ public:
 
 int TickOf(const QString& text) {
     return text.mid(QStringLiteral("Please wait... ").size()).toInt();
-}
-
-bool ProcessIsGone(qint64 pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
 }
 
 } // namespace
@@ -90,9 +89,9 @@ void TestAvc::init() {
 void TestAvc::cleanup() {
     m_avc.reset();
     m_timer.stop();
-    for (const char* name : {"CLIPVANE_FAKE_RECORD", "CLIPVANE_FAKE_PID", "CLIPVANE_FAKE_EXIT",
-                             "CLIPVANE_FAKE_SLEEP_MS", "CLIPVANE_FAKE_NO_OUTPUT",
-                             "CLIPVANE_FAKE_IGNORE_TERM", "CLIPVANE_FAKE_STDERR"})
+    for (const char* name :
+         {"CLIPVANE_FAKE_RECORD", "CLIPVANE_FAKE_PID", "CLIPVANE_FAKE_EXIT", "CLIPVANE_FAKE_HOLD",
+          "CLIPVANE_FAKE_NO_OUTPUT", "CLIPVANE_FAKE_IGNORE_TERM", "CLIPVANE_FAKE_STDERR"})
         qunsetenv(name);
     m_temp.reset();
     m_dir.reset();
@@ -215,15 +214,31 @@ void TestAvc::argumentsReachTheTranscoder() {
 
 void TestAvc::ticksCarryOnAcrossRuns() {
     installFake(QStringLiteral("fake_record"));
-    qputenv("CLIPVANE_FAKE_SLEEP_MS", "1000");
+    const QString go = path(QStringLiteral("go"));
+    qputenv("CLIPVANE_FAKE_HOLD", QFile::encodeName(go));
+    // The transcoder runs until the component has ticked so many times.
+    const auto finishAfterTicks = [&](Avc* avc, int ticks) {
+        QFile::remove(go);
+        connect(avc, &Avc::Converting, this, [go, ticks, count = 0]() mutable {
+            if (++count == ticks) {
+                QFile file(go);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+        });
+    };
     QSignalSpy converting(m_avc.get(), &Avc::Converting);
     QSignalSpy complete(m_avc.get(), &Avc::Complete);
 
+    finishAfterTicks(m_avc.get(), 3);
     setBasicSettings();
+    QElapsedTimer clock;
+    clock.start();
     m_avc->ConvertMedia(true);
+    const qint64 elapsed = clock.elapsed();
     QCOMPARE(complete.size(), 1);
-    QVERIFY2(converting.size() >= 2 && converting.size() <= 4,
-             qPrintable(QString::number(converting.size())));
+    // One tick per 300 ms at most, less what a coarse timer may come early.
+    QVERIFY2(converting.size() >= 3 && converting.size() * 270 <= elapsed,
+             qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(converting.size()).arg(elapsed)));
     QCOMPARE(m_sink.texts.size(), converting.size());
     for (int i = 1; i < m_sink.texts.size(); ++i)
         QCOMPARE(TickOf(m_sink.texts.at(i)), TickOf(m_sink.texts.at(i - 1)) + 1);
@@ -234,6 +249,7 @@ void TestAvc::ticksCarryOnAcrossRuns() {
     m_avc = std::make_unique<Avc>(&m_timer, &m_sink);
     QSignalSpy secondConverting(m_avc.get(), &Avc::Converting);
     m_sink.texts.clear();
+    finishAfterTicks(m_avc.get(), 1);
     setBasicSettings();
     m_avc->ConvertMedia(true);
     QVERIFY(!secondConverting.isEmpty());
@@ -348,23 +364,18 @@ void TestAvc::cancelEndsOnlyTheRun() {
 
     qint64 pid = 0;
     QElapsedTimer sinceCancel;
-    QTimer canceller;
-    canceller.setInterval(50);
     // Cancel from a handler nested in the wait, as the window's button does, once the
     // fake has told its process id.
-    connect(&canceller, &QTimer::timeout, this, [&] {
-        QFile pidFile(path(QStringLiteral("pid")));
-        if (!pidFile.open(QIODevice::ReadOnly) || (pid = pidFile.readAll().toLongLong()) <= 0)
-            return;
-        canceller.stop();
-        sinceCancel.start();
-        m_avc->CancelConvert();
-    });
-    canceller.start();
+    const ActWhen cancel(
+        "the transcoder's process id", [&] { return (pid = StartedPid(path("pid"))) > 0; },
+        [&] {
+            sinceCancel.start();
+            m_avc->CancelConvert();
+        });
     setBasicSettings();
     m_avc->ConvertMedia(true);
 
-    QVERIFY(pid > 0);
+    QVERIFY(cancel.acted());
     QVERIFY2(sinceCancel.elapsed() < limitMs, qPrintable(QString::number(sinceCancel.elapsed())));
     QVERIFY(ProcessIsGone(pid));
     QCOMPARE(complete.size(), 1);
@@ -397,17 +408,19 @@ void TestAvc::destroyedMidRun() {
     avc->SourceFile(path(QStringLiteral("in.mov")));
     avc->DestFile(path(QStringLiteral("out.avi")));
     // The window closing while a file converts releases the component inside the wait.
-    QTimer::singleShot(300, this, [avc] { delete avc; });
+    qint64 pid = 0;
+    const ActWhen destroy(
+        "the transcoder's process id", [&] { return (pid = StartedPid(path("pid"))) > 0; },
+        [avc] { delete avc; });
     QElapsedTimer clock;
     clock.start();
     avc->ConvertMedia(true);
+    QVERIFY(destroy.acted());
     QVERIFY(watch.isNull());
     QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(complete.size(), 0);
     QVERIFY(!m_timer.isActive());
-    QFile pidFile(path(QStringLiteral("pid")));
-    QVERIFY(pidFile.open(QIODevice::ReadOnly));
-    QVERIFY(ProcessIsGone(pidFile.readAll().toLongLong()));
+    QVERIFY(ProcessIsGone(pid));
 }
 
 void TestAvc::errorTail_data() {

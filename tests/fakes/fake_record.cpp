@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the transcoder: records its argument vector as JSON to the file named by
-// CLIPVANE_FAKE_RECORD, optionally waits CLIPVANE_FAKE_SLEEP_MS, writes a small output
-// file at its last argument (unless CLIPVANE_FAKE_NO_OUTPUT is set), writes
-// CLIPVANE_FAKE_STDERR to its error output and exits with CLIPVANE_FAKE_EXIT (0 when unset).
+// CLIPVANE_FAKE_RECORD, waits until the file named by CLIPVANE_FAKE_HOLD exists when that
+// is set (60 s at most), writes a small output file at its last argument (unless
+// CLIPVANE_FAKE_NO_OUTPUT is set), writes CLIPVANE_FAKE_STDERR to its error output and
+// exits with CLIPVANE_FAKE_EXIT (0 when unset).
+#include "WaitUntil.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +13,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 int main(int argc, char** argv) {
     QJsonArray args;
@@ -23,9 +25,9 @@ int main(int argc, char** argv) {
         if (file.open(QIODevice::WriteOnly))
             file.write(QJsonDocument(args).toJson());
     }
-    const int sleepMs = qEnvironmentVariableIntValue("CLIPVANE_FAKE_SLEEP_MS");
-    if (sleepMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    const QString hold = qEnvironmentVariable("CLIPVANE_FAKE_HOLD");
+    if (!hold.isEmpty())
+        WaitUntil([&] { return QFile::exists(hold); }, std::chrono::seconds(60));
     if (argc > 1 && !qEnvironmentVariableIsSet("CLIPVANE_FAKE_NO_OUTPUT")) {
         QFile out(QString::fromLocal8Bit(argv[argc - 1]));
         if (out.open(QIODevice::WriteOnly))

@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include "ProfileCases.h"
+#include "support/ActWhen.h"
+#include "support/FakePid.h"
 #include "support/NullProgress.h"
 #include "support/RecordedArguments.h"
 #include "support/ScopedEnv.h"
@@ -324,13 +326,18 @@ void TestConvertFLV::converterDestroyedMidRun() {
                         slowDir.filePath("ffmpeg.exe")));
     const QString source = m_sources + "/clip.flv";
     touch(source);
+    const QString pidFile = slowDir.filePath("pid");
+    const ScopedEnv pidVariable("CLIPVANE_FAKE_PID", QFile::encodeName(pidFile));
 
     // The window closing in the middle of a file destroys the converter.
-    QTimer::singleShot(300, this, [this] { m_avc.reset(); });
+    const ActWhen destroy(
+        "the transcoder's process id", [&] { return StartedPid(pidFile) > 0; },
+        [this] { m_avc.reset(); });
     const ConvertResult result = [&] {
         const ScopedEnv tempVariable("TEMP", QFile::encodeName(slowDir.path()));
         return convert(source, "Zune WMV");
     }();
+    QVERIFY(destroy.acted());
     QVERIFY(!m_avc);
     QCOMPARE(result.kind, ConvertResult::Kind::Converted);
     QCOMPARE(result.outcome.kind, ConversionOutcome::Kind::Cancelled);

@@ -8,6 +8,8 @@
 #include "batch/ui/OutputFolderArea.h"
 #include "engine/Avc.h"
 #include "profiles/ui/FormatFrames.h"
+#include "support/ActWhen.h"
+#include "support/FakePid.h"
 #include "support/ScopedEnv.h"
 
 #include <QCheckBox>
@@ -374,6 +376,8 @@ void TestForm1::closeDuringAConversionEndsTheTranscoder() {
     QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FAKES_DIR "/fake_sleep"),
                         temp.filePath(QStringLiteral("ffmpeg.exe"))));
     const test::ScopedEnv tempVariable("TEMP", QFile::encodeName(temp.path()));
+    const QString pidFile = temp.filePath(QStringLiteral("pid"));
+    const test::ScopedEnv pidVariable("CLIPVANE_FAKE_PID", QFile::encodeName(pidFile));
     const QString source = temp.filePath(QStringLiteral("source.avi"));
     QFile sourceFile(source);
     QVERIFY(sourceFile.open(QIODevice::WriteOnly));
@@ -387,12 +391,17 @@ void TestForm1::closeDuringAConversionEndsTheTranscoder() {
     QElapsedTimer clock;
     clock.start();
     w.beginRun();
-    QTimer::singleShot(300, &w, [&] { w.close(); });
+    qint64 pid = 0;
+    const test::ActWhen closeWindow(
+        "the transcoder's process id", [&] { return (pid = test::StartedPid(pidFile)) > 0; },
+        [&] { w.close(); });
     w.AVC1->SourceFile(source);
     w.AVC1->DestFile(temp.filePath(QStringLiteral("result.avi")));
     w.AVC1->ConvertMedia(true); // returns once the close has ended the transcoder
+    QVERIFY(closeWindow.acted());
     QVERIFY(clock.elapsed() < 20000);
     QCOMPARE(w.AVC1->lastOutcome().kind, ConversionOutcome::Kind::Cancelled);
+    QVERIFY(test::ProcessIsGone(pid));
     QVERIFY(w.isVisible());
     w.endRun();
     QTRY_VERIFY(!w.isVisible());
