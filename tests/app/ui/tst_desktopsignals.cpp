@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QPushButton>
 #include <QTest>
 
@@ -54,7 +56,25 @@ public slots:
         bodies << body;
         return uint(bodies.size());
     }
+    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
 };
+
+namespace {
+
+// Waits until the notification service has answered a call sent now on the window's own
+// connection. The bus keeps the order of one connection's messages, and the service
+// handles them in that order: once it has answered, it has seen every notification the
+// window sent before.
+bool NotificationsCaughtUp() {
+    const QDBusPendingCall answer =
+        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetCapabilities")));
+    return QTest::qWaitFor([&] { return answer.isFinished(); }, 30000) && !answer.isError();
+}
+
+} // namespace
 
 // Listens to the LauncherEntry signal as a dock does.
 class LauncherListener : public QObject {
@@ -161,14 +181,12 @@ void TestDesktopSignals::notifiesOnlyWhenTheWindowIsInactive() {
     QVERIFY(f.h.window->Desktop->available());
     const QString summary = f.h.window->StatusLine->text();
     QVERIFY(summary.startsWith(QStringLiteral("3 files: 3 converted, 0 failed, 0 cancelled · ")));
+    QVERIFY(NotificationsCaughtUp());
     if (active) {
-        QTest::qWait(500);
         QVERIFY(service.bodies.isEmpty());
     } else {
-        QTRY_COMPARE(service.bodies, QStringList{summary});
+        QCOMPARE(service.bodies, QStringList{summary});
         QCOMPARE(service.titles, QStringList{QStringLiteral("Clipvane")});
-        QTest::qWait(300);
-        QCOMPARE(service.bodies.size(), 1);
     }
     bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
