@@ -157,10 +157,16 @@ void TestKeyboard::mnemonicsPressTheirControl() {
     }
     if (auto* option = qobject_cast<QRadioButton*>(target))
         QVERIFY(option->isChecked());
-    // The letter alone, with the focus in the list, presses nothing.
+    // The letter alone, with the focus in the list, presses nothing. A button is pressed
+    // at once when its letter is typed (the click follows 100 ms later), so no press now
+    // means no click to come.
     w.ListView1->setFocus(Qt::OtherFocusReason);
+    std::vector<std::unique_ptr<QSignalSpy>> presses;
+    for (auto& [button, spy] : spies)
+        presses.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::pressed));
     QTest::keyClick(w.ListView1, letter);
-    QTest::qWait(150);
+    for (const auto& pressed : presses)
+        QCOMPARE(pressed->count(), 0);
     for (auto& [button, spy] : spies)
         QCOMPARE(spy->count(), button == target ? 1 : 0);
 }
