@@ -3,6 +3,7 @@
 #include "batch/FolderWalk.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -509,19 +510,30 @@ void TestFolderWalk::deepTree() {
     QVERIFY(rows.size() >= reachable - 1);
 }
 
-// The window's events run at most once per interval, however often the walk offers.
+// The window's events run at most once per interval, however often the walk offers, and
+// once an interval has passed the next offer runs them. Each clock here starts before the
+// one it bounds, so it has seen at least as much time pass.
 void TestFolderWalk::throttledYield() {
+    constexpr int kIntervalMs = 50;
     int runs = 0;
+    QElapsedTimer sinceCreated;
+    sinceCreated.start();
     const std::function<void()> yield =
-        ThrottledYield([&] { ++runs; }, std::chrono::milliseconds(50));
+        ThrottledYield([&] { ++runs; }, std::chrono::milliseconds(kIntervalMs));
     for (int i = 0; i < 1000; ++i)
         yield();
-    QCOMPARE(runs, 0);
-    QThread::msleep(60);
+    QVERIFY(runs <= sinceCreated.elapsed() / kIntervalMs);
+
+    QThread::msleep(kIntervalMs + 10);
+    const int before = runs;
+    QElapsedTimer sinceRun;
+    sinceRun.start();
+    yield();
+    QCOMPARE(runs, before + 1);
     for (int i = 0; i < 1000; ++i)
         yield();
-    QCOMPARE(runs, 1);
-    QVERIFY(!ThrottledYield({}, std::chrono::milliseconds(50)));
+    QVERIFY(runs - before - 1 <= sinceRun.elapsed() / kIntervalMs);
+    QVERIFY(!ThrottledYield({}, std::chrono::milliseconds(kIntervalMs)));
 }
 
 void TestFolderWalk::drop_data() {
