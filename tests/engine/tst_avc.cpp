@@ -348,8 +348,11 @@ void TestAvc::outcomes() {
 void TestAvc::cancelEndsOnlyTheRun_data() {
     QTest::addColumn<bool>("ignoresTerm");
     QTest::addColumn<int>("limitMs");
-    QTest::newRow("ends on SIGTERM") << false << 500;
-    QTest::newRow("killed after the grace period") << true << 5000;
+    // The limits sit well clear of what they tell apart on a busy machine: a transcoder
+    // that ends on SIGTERM is not waited for through the 3 s grace period, and one that
+    // ignores it is killed long before its own 60 s are over.
+    QTest::newRow("ends on SIGTERM") << false << 2500;
+    QTest::newRow("killed after the grace period") << true << 20000;
 }
 
 void TestAvc::cancelEndsOnlyTheRun() {
@@ -417,7 +420,7 @@ void TestAvc::destroyedMidRun() {
     avc->ConvertMedia(true);
     QVERIFY(destroy.acted());
     QVERIFY(watch.isNull());
-    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(clock.elapsed() < 20000); // not the fake's own 60 s
     QCOMPARE(complete.size(), 0);
     QVERIFY(!m_timer.isActive());
     QVERIFY(ProcessIsGone(pid));
