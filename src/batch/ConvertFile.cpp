@@ -3,6 +3,7 @@
 
 #include "batch/RunReport.h"
 #include "engine/Avc.h"
+#include "engine/MediaFacts.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -13,7 +14,18 @@ ConvertResult ConvertFile(const QString& source, const QString& profile,
                           const ProfileFormValues& values, Avc& converter,
                           const ConvertFLVMessages& messages) {
     const QDateTime started = QDateTime::currentDateTime();
-    const ConvertResult result = ConvertFLV(source, profile, values, converter, messages);
+    // The source is read before anything else happens to it: a file the transcoder could
+    // not read either is told as such, with no output name claimed and no process started,
+    // and what is learnt shapes the transcoder's arguments.
+    const MediaRead read = ReadMediaFacts(source);
+    if (!read.facts) {
+        ConvertResult unreadable;
+        unreadable.kind = ConvertResult::Kind::Unreadable;
+        unreadable.refusal = read.reason;
+        return unreadable;
+    }
+    const ConvertResult result =
+        ConvertFLV(source, profile, values, converter, messages, &*read.facts);
 
     bool removeOutput = false;
     switch (result.kind) {
@@ -29,6 +41,7 @@ ConvertResult ConvertFile(const QString& source, const QString& profile,
     case ConvertResult::Kind::UnknownProfile:
     case ConvertResult::Kind::NoFreeName:
     case ConvertResult::Kind::Unwritable:
+    case ConvertResult::Kind::Unreadable:
         break;
     }
     // Only a regular file made since this conversion started is removed: ConvertFLV picks

@@ -22,6 +22,8 @@ QString RunReport::reasonFor(const ConvertResult& result) {
         return result.refusal.isEmpty() ? QStringLiteral("refused") : result.refusal;
     case ConvertResult::Kind::Unwritable:
         return QStringLiteral("the output file could not be created: ") + result.refusal;
+    case ConvertResult::Kind::Unreadable:
+        return result.refusal;
     case ConvertResult::Kind::Converted:
         break;
     }

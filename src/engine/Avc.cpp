@@ -63,6 +63,8 @@ struct Avc::Private {
     QPointer<QTimer> timer;
     ProgressTextSink* progress = nullptr;
     ConverterSettings settings;
+    std::optional<MediaFacts> sourceFacts;
+    QStringList targetSwitches;
     ConversionOutcome outcome;
     QString commandLine;
     QString transcoderPath;
@@ -191,8 +193,10 @@ void Avc::ConvertMedia(bool OverWrite) {
         return;
     }
     // The progress switches ask for a report only; the request itself is unchanged.
-    runTranscoder(transcoder,
-                  ProgressArguments() + BuildTranscoderArguments(d->settings, OverWrite));
+    runTranscoder(transcoder, ProgressArguments() + BuildTranscoderArguments(
+                                                        d->settings, OverWrite,
+                                                        d->sourceFacts ? &*d->sourceFacts : nullptr,
+                                                        d->targetSwitches));
 }
 
 void Avc::runTranscoder(const QString& program, const QStringList& arguments) {
@@ -226,6 +230,8 @@ void Avc::runTranscoder(const QString& program, const QStringList& arguments) {
         }
     }
     d->settings = ConverterSettings{};
+    d->sourceFacts.reset();
+    d->targetSwitches.clear();
     emit Complete();
 }
 
@@ -317,6 +323,14 @@ void Avc::CancelConvert() {
     run->process.terminate();
     if (!run->killTimer.isActive())
         run->killTimer.start();
+}
+
+void Avc::setSourceFacts(const MediaFacts& facts) {
+    d->sourceFacts = facts;
+}
+
+void Avc::setTargetSwitches(const QStringList& switches) {
+    d->targetSwitches = switches;
 }
 
 void Avc::setTranscoderPath(const QString& path) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ConverterSettings.h"
+#include "engine/MediaFacts.h"
 #include "engine/TranscodeProgress.h"
 
 #include <QObject>
@@ -69,6 +70,14 @@ public:
 
     // Ends the transcoder process this component started, if any. Raises no event.
     void CancelConvert();
+
+    // What the source holds, so that the transcoder's arguments fit it (a picture turned
+    // upright, fitted without stretching, 8-bit, SDR, ...). Cleared with the settings after
+    // every run; without it the arguments are those of the settings alone.
+    void setSourceFacts(const MediaFacts& facts);
+    // Switches the output's target needs (written after the settings' own), cleared the same
+    // way.
+    void setTargetSwitches(const QStringList& switches);
 
     // Runs the transcoder at this path instead of the one in the shared transcoder folder
     // (a command-line run keeps its own copy). Empty: the shared one, as the window does.

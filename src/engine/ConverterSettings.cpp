@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ConverterSettings.h"
 
+#include "engine/MediaFacts.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+extern "C" {
+#include <libavutil/parseutils.h>
+}
+
+#include <cmath>
 
 namespace clipvane {
 
@@ -80,6 +88,197 @@ QString AbsolutePath(const QString& path) {
     return QDir::currentPath() + QLatin1Char('/') + path;
 }
 
+// Containers that hold no picture: only the sound is fitted to them.
+bool IsSoundOnlyOutput(const ConverterSettings& s) {
+    static const QStringList soundOnly{
+        QStringLiteral("mp3"),  QStringLiteral("wav"),  QStringLiteral("m4a"),
+        QStringLiteral("aac"),  QStringLiteral("ogg"),  QStringLiteral("oga"),
+        QStringLiteral("flac"), QStringLiteral("wma"),  QStringLiteral("amr"),
+        QStringLiteral("ac3"),  QStringLiteral("opus"), QStringLiteral("mka")};
+    const QString forced = s.ForceFormat.trimmed().toLower();
+    if (!forced.isEmpty())
+        return soundOnly.contains(forced);
+    return soundOnly.contains(QFileInfo(s.DestFile).suffix().toLower());
+}
+
+// Containers with a text subtitle format of their own, and the codec it is written with.
+QString TextSubtitleCodecFor(const ConverterSettings& s) {
+    const QString forced = s.ForceFormat.trimmed().toLower();
+    const QString kind = forced.isEmpty() ? QFileInfo(s.DestFile).suffix().toLower() : forced;
+    static const QStringList timedText{QStringLiteral("mp4"), QStringLiteral("m4v"),
+                                       QStringLiteral("mov"), QStringLiteral("3gp"),
+                                       QStringLiteral("3g2")};
+    if (timedText.contains(kind))
+        return QStringLiteral("mov_text");
+    if (kind == QLatin1String("mkv") || kind == QLatin1String("matroska"))
+        return QStringLiteral("srt");
+    if (kind == QLatin1String("webm"))
+        return QStringLiteral("webvtt");
+    return QString();
+}
+
+// The frame the profile asks for, when it names one FFmpeg understands ("320x240", "vga").
+bool FrameSizeOf(const QString& size, int& width, int& height) {
+    const QByteArray text = size.trimmed().toUtf8();
+    return !text.isEmpty() && av_parse_video_size(&width, &height, text.constData()) >= 0 &&
+           width > 0 && height > 0;
+}
+
+// The display shape the profile's -aspect switch gives the frame, when it gives one.
+double AspectSwitchValue(const QString& aspect) {
+    const QString text = aspect.trimmed();
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    if (colon > 0) {
+        bool okDen = false;
+        const double num = text.left(colon).toDouble(&ok);
+        const double den = text.mid(colon + 1).toDouble(&okDen);
+        return ok && okDen && num > 0 && den > 0 ? num / den : 0;
+    }
+    const double value = text.toDouble(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
+int EvenAtLeastTwo(double value) {
+    return std::max(2, static_cast<int>(std::lround(value / 2.0)) * 2);
+}
+
+bool EncodesGif(const ConverterSettings& s) {
+    return IsGifOutput(s.DestFile) || s.ForceFormat.trimmed() == QLatin1String("gif") ||
+           SplitAtBlanks(s.VideoCodec).value(0) == QLatin1String("gif");
+}
+
+// What the source needs beyond the profile's own switches, so that the result plays right
+// on its target: video filters that run before the profile's (GIF) scaling, and output
+// switches. Nothing is added for a source that already fits the profile.
+struct SourceFit {
+    QStringList filters;
+    QStringList switches;
+};
+
+SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f) {
+    SourceFit fit;
+    const bool gif = EncodesGif(s);
+    const bool picture = f.hasVideo && !IsSoundOnlyOutput(s);
+
+    if (picture) {
+        // HDR: zscale makes the light linear (SDR white at 100 cd/m2), turns BT.2020 into
+        // BT.709 primaries, tonemap brings the brighter-than-white part into range and
+        // zscale writes BT.709 gamma. Measured against the SDR clip a PQ and an HLG test
+        // clip were made from (signalstats): mobius with its knee at half of SDR white
+        // keeps mid-tones within 1% and the bright areas equal, and rolls off highlights
+        // instead of clipping them; hable, the usual choice for films mastered at
+        // 1000 cd/m2, darkened SDR-range content by 30% and reinhard by 9%. desat=0 keeps
+        // the colours: the default desaturation washed them out.
+        if (f.transfer != MediaFacts::Transfer::Sdr) {
+            const QString transfer = f.transfer == MediaFacts::Transfer::Pq
+                                         ? QStringLiteral("smpte2084")
+                                         : QStringLiteral("arib-std-b67");
+            const QString primaries =
+                f.colorPrimaries.isEmpty() ? QStringLiteral("bt2020") : f.colorPrimaries;
+            const QString matrix =
+                f.colorSpace.isEmpty() ? QStringLiteral("bt2020nc") : f.colorSpace;
+            fit.filters << QStringLiteral("zscale=tin=%1:pin=%2:min=%3:t=linear:npl=100")
+                               .arg(transfer, primaries, matrix)
+                        << QStringLiteral("format=gbrpf32le") << QStringLiteral("zscale=p=bt709")
+                        << QStringLiteral("tonemap=tonemap=mobius:param=0.5:desat=0")
+                        << QStringLiteral("zscale=t=bt709:m=bt709:r=tv")
+                        << QStringLiteral("format=yuv420p");
+            // The pictures are BT.709 SDR now; the tags say so rather than what the
+            // source was.
+            fit.switches << QStringLiteral("-color_primaries") << QStringLiteral("bt709")
+                         << QStringLiteral("-color_trc") << QStringLiteral("bt709")
+                         << QStringLiteral("-colorspace") << QStringLiteral("bt709")
+                         << QStringLiteral("-color_range") << QStringLiteral("tv");
+        }
+
+        // Shape: FFmpeg has already turned the picture upright by its display matrix
+        // (and does not copy the matrix to the result), so the picture shown is the
+        // stored one times its pixel shape, turned. It is fitted inside the profile's
+        // frame with black bars and square pixels; the profile's own -s then finds the
+        // size it asks for and -aspect stays true.
+        const double shown = f.displayAspect();
+        int frameW = 0;
+        int frameH = 0;
+        const bool squarePixels = f.sarNum == f.sarDen;
+        const int uprightW = f.rotation % 180 == 0 ? f.width : f.height;
+        const int uprightH = f.rotation % 180 == 0 ? f.height : f.width;
+        if (shown > 0 && FrameSizeOf(s.VideoSize, frameW, frameH)) {
+            double frameShape = AspectSwitchValue(s.VideoAspectRatio);
+            if (frameShape <= 0)
+                frameShape = static_cast<double>(frameW) / frameH;
+            if (std::abs(shown - frameShape) / frameShape > 0.01) {
+                // The picture's share of the frame, in the frame's own pixels (which the
+                // -aspect switch may shape other than square).
+                const double pixelShape = frameShape * frameH / frameW;
+                int w = frameW;
+                int h = frameH;
+                if (shown > frameShape)
+                    h = std::min(frameH, EvenAtLeastTwo(frameW * pixelShape / shown));
+                else
+                    w = std::min(frameW, EvenAtLeastTwo(frameH * shown / pixelShape));
+                fit.filters << QStringLiteral("scale=%1:%2").arg(w).arg(h)
+                            << QStringLiteral("setsar=1")
+                            << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2:black")
+                                   .arg(frameW)
+                                   .arg(frameH);
+            } else if (!squarePixels) {
+                fit.filters << QStringLiteral("scale=%1:%2").arg(frameW).arg(frameH)
+                            << QStringLiteral("setsar=1");
+            }
+        } else if (shown > 0 && s.VideoSize.isEmpty()) {
+            // "Same as input": the shape as shown, in square pixels and, for 4:2:0, even
+            // sizes. The height stays; the width follows the shape.
+            const int h = gif ? uprightH : EvenAtLeastTwo(uprightH);
+            const int w = gif ? std::max(1, static_cast<int>(std::lround(h * shown)))
+                              : EvenAtLeastTwo(h * shown);
+            if (!squarePixels || w != uprightW || h != uprightH)
+                fit.filters << QStringLiteral("scale=%1:%2").arg(w).arg(h)
+                            << QStringLiteral("setsar=1");
+        }
+
+        // Pixels: 8-bit 4:2:0 is what every player and device decodes; 10-bit or 4:2:2
+        // would make x264 write High 10 or High 4:2:2. GIF makes its own palette.
+        if (!gif && f.pixelFormat != QLatin1String("yuv420p") &&
+            f.pixelFormat != QLatin1String("yuvj420p"))
+            fit.switches << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    }
+
+    // Streams: FFmpeg by itself takes the audio track with the most channels and, for
+    // MP4 or Matroska, any subtitle, which fails for picture subtitles. When the source
+    // holds more than one picture and one sound, the streams are named: the main
+    // picture, the track the source marks as default, and the first text subtitle where
+    // the container holds text. Data streams, attachments and picture subtitles stay out.
+    const QList<MediaFacts::Stream> audio = f.streamsOf(MediaFacts::StreamKind::Audio);
+    const QList<MediaFacts::Stream> subtitles = f.streamsOf(MediaFacts::StreamKind::Subtitle);
+    const QList<MediaFacts::Stream> videos = f.streamsOf(MediaFacts::StreamKind::Video);
+    if (audio.size() > 1 || !subtitles.isEmpty() || videos.size() > 1) {
+        if (picture)
+            fit.switches << QStringLiteral("-map") << QStringLiteral("0:%1").arg(f.videoStream);
+        if (f.hasAudio())
+            fit.switches << QStringLiteral("-map")
+                         << QStringLiteral("0:%1").arg(f.defaultAudioStream);
+        const QString subtitleCodec = picture ? TextSubtitleCodecFor(s) : QString();
+        if (!subtitleCodec.isEmpty()) {
+            for (const MediaFacts::Stream& sub : subtitles) {
+                if (sub.textSubtitle) {
+                    fit.switches << QStringLiteral("-map") << QStringLiteral("0:%1").arg(sub.index)
+                                 << QStringLiteral("-c:s") << subtitleCodec;
+                    break;
+                }
+            }
+        }
+    }
+
+    // Sound: a 5.1 track is mixed down to stereo when the profile names no channel count
+    // (most of its targets play two at most); FFmpeg's mix keeps the centre, where the
+    // dialogue is, in both channels.
+    if (const MediaFacts::Stream* sound = f.stream(f.defaultAudioStream);
+        sound && sound->channels > 2 && s.AudioChannels.isEmpty())
+        fit.switches << QStringLiteral("-ac") << QStringLiteral("2");
+    return fit;
+}
+
 } // namespace
 
 QString BuildCommandLine(const ConverterSettings& s, bool overWrite,
@@ -125,8 +324,10 @@ QString BuildCommandLine(const ConverterSettings& s, bool overWrite,
     return line;
 }
 
-QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite) {
+QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite,
+                                     const MediaFacts* facts, const QStringList& targetSwitches) {
     const bool gif = IsGifOutput(s.DestFile);
+    const SourceFit fit = facts ? FitToSource(s, *facts) : SourceFit{};
     const QString source = AbsolutePath(s.SourceFile);
     const QString dest = AbsolutePath(s.DestFile);
 
@@ -181,6 +382,10 @@ QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite)
              << QStringLiteral("-bufsize:v") << QStringLiteral("500k");
     // yadif is motion-adaptive, so progressive pictures pass almost untouched; it runs
     // before any scaling so that it sees whole fields.
+    // The source's own fitting runs first (after deinterlacing), so that the profile's
+    // GIF scaling and palette see the upright, SDR, correctly shaped picture.
+    for (qsizetype i = fit.filters.size() - 1; i >= 0; --i)
+        filters.prepend(fit.filters[i]);
     if (s.DeInterlace)
         filters.prepend(QStringLiteral("yadif"));
     // The highest-quality fixed quantiser; standing last, it wins over any other -q:v.
@@ -209,6 +414,7 @@ QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite)
     }
     if (!filters.isEmpty())
         args << QStringLiteral("-vf") << filters.join(QLatin1Char(','));
+    args << targetSwitches << fit.switches;
     args << dest;
     return args;
 }

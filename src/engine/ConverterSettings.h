@@ -6,6 +6,8 @@
 
 namespace clipvane {
 
+struct MediaFacts;
+
 // The 22 settings of one conversion, in the order their switches are written.
 struct ConverterSettings {
     QString SourceFile;
@@ -40,6 +42,10 @@ QString BuildCommandLine(const ConverterSettings& settings, bool overWrite,
 
 // The same request as an argument vector spelled for the FFmpeg we carry (without the
 // program itself). Source and destination are one argument each.
-QStringList BuildTranscoderArguments(const ConverterSettings& settings, bool overWrite);
+// With the source's facts, switches and filters that make the result play right are added
+// after the profile's own, only where the source needs them.
+QStringList BuildTranscoderArguments(const ConverterSettings& settings, bool overWrite,
+                                     const MediaFacts* source = nullptr,
+                                     const QStringList& targetSwitches = {});
 
 } // namespace clipvane

@@ -82,7 +82,7 @@ QString UnknownProfileMessage(const QString& profile) {
 
 ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
                          const ProfileFormValues& values, Avc& converter,
-                         const ConvertFLVMessages& messages) {
+                         const ConvertFLVMessages& messages, const MediaFacts* sourceFacts) {
     ErrorTrap trap(ConvertFLVLocation(), messages.reportError);
     ConvertResult result;
 
@@ -132,6 +132,9 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
     }
 
     trap.step(106, [&] { applyRow(*row, converter); });
+    if (sourceFacts)
+        converter.setSourceFacts(*sourceFacts);
+    converter.setTargetSwitches(ProfileTable::targetSwitchesFor(profile));
     trap.step(676, [&] { converter.SourceFile(sourcePath); });
     trap.step(702, [&] { converter.DestFile(*destination); });
 

@@ -12,6 +12,7 @@ namespace clipvane {
 
 class Avc;
 struct ProfileFormValues;
+struct MediaFacts;
 
 // How ConvertFLV talks to the user: the unknown-profile message and the error report.
 struct ConvertFLVMessages {
@@ -28,9 +29,11 @@ QString UnknownProfileMessage(const QString& profile);
 
 // Converts one source file with one profile: writes the profile's settings into the
 // converter, picks a free output name in the chosen folder and runs the conversion with
-// overwriting allowed. Returns after the transcoder has finished.
+// overwriting allowed. Returns after the transcoder has finished. With the source's facts,
+// the transcoder's arguments are fitted to the source (see BuildTranscoderArguments).
 ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
                          const ProfileFormValues& values, Avc& converter,
-                         const ConvertFLVMessages& messages);
+                         const ConvertFLVMessages& messages,
+                         const MediaFacts* sourceFacts = nullptr);
 
 } // namespace clipvane

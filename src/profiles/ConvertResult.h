@@ -15,13 +15,14 @@ struct ConvertResult {
         NoFreeName,     // every output name was taken; nothing converted
         Refused,        // the converter would not start; see refusal
         Unwritable,     // the output file could not be created; see refusal
+        Unreadable,     // the source is no media file the transcoder can read; see refusal
     };
 
     Kind kind = Kind::UnknownProfile;
     QString destination;       // the chosen output path, when one was found
     ConversionOutcome outcome; // for Converted (Cancelled when the converter was destroyed)
     QString refusal;           // the converter's own message, for Refused; the reason,
-                               // for Unwritable
+                               // for Unwritable and Unreadable
 };
 
 } // namespace clipvane

@@ -228,4 +228,16 @@ void ProfileTable::apply(const ProfileRow& row, ConverterSettings& settings) {
     }
 }
 
+QStringList ProfileTable::targetSwitchesFor(const QString& profile) {
+    // x264 picks High by itself; the PSP decodes Main up to level 3.0 and the Zune
+    // Baseline up to 3.0, so their files say so and stay inside those limits.
+    if (profile == QLatin1String("Sony PSP (PSP AVC)"))
+        return {QStringLiteral("-profile:v"), QStringLiteral("main"), QStringLiteral("-level:v"),
+                QStringLiteral("3.0")};
+    if (profile == QLatin1String("Zune MPEG-4 AVC"))
+        return {QStringLiteral("-profile:v"), QStringLiteral("baseline"),
+                QStringLiteral("-level:v"), QStringLiteral("3.0")};
+    return {};
+}
+
 } // namespace clipvane

@@ -3,6 +3,8 @@
 
 #include "profiles/ProfileRow.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace clipvane {
@@ -22,6 +24,10 @@ public:
     // Writes the row's assignments into a plain settings record (ConvertFLV writes them
     // into the converter the same way).
     static void apply(const ProfileRow& row, ConverterSettings& settings);
+
+    // Switches a profile's target needs whatever the source: the H.264 profile and level
+    // its device decodes. Empty for most profiles.
+    static QStringList targetSwitchesFor(const QString& profile);
 };
 
 } // namespace clipvane

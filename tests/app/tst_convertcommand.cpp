@@ -21,6 +21,7 @@
 #include <csignal>
 
 #include "profiles/ProfileCases.h"
+#include "support/FakeSource.h"
 #include "support/Probe.h"
 #include "support/RecordedArguments.h"
 #include "support/TestClip.h"
@@ -156,10 +157,7 @@ Ran TestConvertCommand::run(const QStringList& arguments, const QProcessEnvironm
 // A source whose first line tells fake_pace what to do.
 QString TestConvertCommand::source(const QString& name, const QByteArray& order) {
     const QString path = m_media + u'/' + name;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(order + '\n');
+    WriteFakeSource(path, order);
     return path;
 }
 
@@ -412,10 +410,7 @@ void TestConvertCommand::filesFromStandardInput() {
     const QString a = source("a clip.mp4");
     const QString b = source("sub/b.mp4");
     const QString colon = m_work->path() + "/:colon.mp4";
-    QFile colonFile(colon);
-    QVERIFY(colonFile.open(QIODevice::WriteOnly));
-    colonFile.write("ok\n");
-    colonFile.close();
+    QVERIFY(WriteFakeSource(colon));
     const QByteArray list =
         QFile::encodeName(a) + "\r\n\n" + QFile::encodeName(b) + "\n:colon.mp4\n";
     const Ran ran = run({"--convert", "--profile", kXvid, "--beside-source", "--transcoder",

@@ -13,6 +13,7 @@
 #include "profiles/ProfileCases.h"
 #include "support/ActWhen.h"
 #include "support/FakePid.h"
+#include "support/FakeSource.h"
 #include "support/ScopedEnv.h"
 
 using namespace clipvane;
@@ -63,10 +64,7 @@ void TestConvertFile::whatStaysOnDisk() {
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString source = work.filePath("clip.flv");
-    QFile in(source);
-    QVERIFY(in.open(QIODevice::WriteOnly));
-    in.write(order + '\n');
-    in.close();
+    QVERIFY(WriteFakeSource(source, order));
     QVERIFY(QDir(work.path()).mkdir("out"));
     const QString program = work.filePath("ffmpeg.exe");
     if (!transcoder.isEmpty())

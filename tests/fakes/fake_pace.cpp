@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for the transcoder with a pace set by each source file. It starts its output at
 // the destination (the last argument), then appends its source path to the file named by
-// CLIPVANE_FAKE_LOG, so a source in the log has begun its output, and acts on the source's
-// first line:
+// CLIPVANE_FAKE_LOG, so a source in the log has begun its output, and acts on the first line
+// of the file named as the source with ".order" added, or else of the source itself:
 //   "sleep N"      waits N ms (SIGTERM ends it, leaving the partial output), then finishes
 //   "hold"         waits until a file named as the source with ".go" added exists (SIGTERM
 //                  ends it, as with sleep), then finishes; fails "never released" after 60 s
@@ -46,9 +46,13 @@ int main(int argc, char** argv) {
     if (!opened)
         return 3;
 
+    // The order stands in a file beside the source when the source is real media.
     QByteArray order;
+    QFile orders(source + QStringLiteral(".order"));
     QFile in(source);
-    if (in.open(QIODevice::ReadOnly))
+    if (orders.open(QIODevice::ReadOnly))
+        order = orders.readLine().trimmed();
+    else if (in.open(QIODevice::ReadOnly))
         order = in.readLine().trimmed();
 
     if (order.startsWith("fail ")) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for a transcoder that reports its progress. Its source file (the argument
-// after "-i") is a script, one order a line:
+// after "-i"), or the file named as the source with ".order" added, is a script, one order
+// a line:
 //   out TEXT     writes TEXT to the standard output ("\n", "\r" and "\\" are escapes)
 //   err TEXT     writes TEXT to the error output
 //   drain        waits until the reader has taken everything written to both outputs so
@@ -67,7 +68,10 @@ int main(int argc, char** argv) {
     const qsizetype input = args.indexOf(QStringLiteral("-i"));
     if (input < 0 || input + 1 >= args.size())
         return 2;
-    QFile script(args[input + 1]);
+    // When the source is real media, the script stands beside it with ".order" added.
+    QFile script(args[input + 1] + QStringLiteral(".order"));
+    if (!script.exists())
+        script.setFileName(args[input + 1]);
     if (!script.open(QIODevice::ReadOnly))
         return 2;
 

@@ -5,6 +5,7 @@
 #include "profiles/Catalogue.h"
 #include "profiles/ConvertFLV.h"
 #include "profiles/ProfileFormValues.h"
+#include "profiles/ProfileTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,10 +141,11 @@ void TestConvertFLV::fullArgumentVectors_data() {
         << "-y -b 400 -r 29.97 -s 368x208 -vcodec h264 -bufsize 128 -g 250 -qscale 25 "
            "-maxrate 1500 -acodec aac -ab 128 -ar 48000 -ac 2 "
         << "clip.avi"
-        << QStringList{"-y",   "-b:v",     "400k",     "-r",      "29.97", "-s",   "368x208",
-                       "-c:v", "libx264",  "-bufsize", "128KiB",  "-g",    "250",  "-q:v",
-                       "25",   "-maxrate", "1500k",    "-acodec", "aac",   "-b:a", "128k",
-                       "-ar",  "48000",    "-ac",      "2"};
+        << QStringList{"-y",      "-b:v",       "400k",    "-r",       "29.97",  "-s",
+                       "368x208", "-c:v",       "libx264", "-bufsize", "128KiB", "-g",
+                       "250",     "-q:v",       "25",      "-maxrate", "1500k",  "-acodec",
+                       "aac",     "-b:a",       "128k",    "-ar",      "48000",  "-ac",
+                       "2",       "-profile:v", "main",    "-level:v", "3.0"};
     QTest::newRow("3GP (for Mobile)")
         << "3GP (for Mobile)"
         << "-y -b 120 -r 11 -s 176x144 -vcodec h263 -bt 60 -acodec amr_nb -ab 48 -ar 8000 -ac 1 "
@@ -215,7 +217,10 @@ void TestConvertFLV::everyProfile() {
     ConverterSettings expected = settingsFromSwitches(switches);
     expected.SourceFile = source;
     expected.DestFile = destination;
-    QCOMPARE(recordedArguments(), BuildTranscoderArguments(expected, true));
+    // The device's H.264 limits come after the settings' own switches.
+    QCOMPARE(recordedArguments(),
+             BuildTranscoderArguments(expected, true, nullptr,
+                                      ProfileTable::targetSwitchesFor(profile)));
 
     // Results beside the source; the FLV profile meets the source itself there.
     m_values.Option3 = false;

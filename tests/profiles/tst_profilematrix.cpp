@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "batch/ConvertFile.h"
 #include "engine/Avc.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ConvertFLV.h"
@@ -182,7 +183,8 @@ void TestProfileMatrix::matrix() {
     messages.showMessage = [&](const QString&, const QString& text) { shown << text; };
     messages.reportError = [&](const QString&, const QString& text) { shown << text; };
 
-    const ConvertResult result = ConvertFLV(m_clips.value(source), profile, values, avc, messages);
+    // The way a run converts: the source is read first and the arguments fitted to it.
+    const ConvertResult result = ConvertFile(m_clips.value(source), profile, values, avc, messages);
     QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
     QCOMPARE(result.kind, ConvertResult::Kind::Converted);
     QVERIFY2(result.outcome.kind == ConversionOutcome::Kind::Finished,

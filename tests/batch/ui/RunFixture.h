@@ -6,6 +6,7 @@
 #include "batch/ui/OutputFolderArea.h"
 #include "batch/ui/RunArea.h"
 #include "engine/TranscoderFolder.h"
+#include "support/FakeSource.h"
 #include "support/ScopedEnv.h"
 
 #include <QApplication>
@@ -58,12 +59,10 @@ public:
                m_sinceRunStarted.elapsed() >= QApplication::doubleClickInterval();
     }
 
-    // A source whose first line tells fake_pace what to do; its path is appended as a row.
+    // A source and what fake_pace is to do with it; its path is appended as a row.
     QString addSource(const QString& name, const QByteArray& order = "ok") {
         const QString path = media.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(order + '\n');
+        WriteFakeSource(path, order);
         h.window->ListView1->append(path);
         return path;
     }

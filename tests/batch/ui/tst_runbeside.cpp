@@ -34,10 +34,9 @@ void TestRunBeside::windowAndCommandLineShareAFolder() {
     f.addSource("window/clip.mpg", "sleep 1500");
 
     const auto writeSource = [&](const QString& name, const QByteArray& order) {
-        QFile file(f.media.filePath(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(order + '\n');
-        return file.fileName();
+        const QString path = f.media.filePath(name);
+        test::WriteFakeSource(path, order);
+        return path;
     };
     const QString scriptFirst = writeSource("script/clip.avi", "meet 2");
     const QString scriptSecond = writeSource("script2/clip.mov", "ok");

@@ -76,8 +76,8 @@ void TestRunFfmpeg::clipsBecomeMp3AndANonVideoIsReported() {
     QVERIFY2(
         message.startsWith(QStringLiteral("Done.\n\nThis file was not converted:\nnotes.mp4: ")),
         qPrintable(message));
-    // FFmpeg's own words, not one of ours.
-    QVERIFY2(message.contains(QStringLiteral("Invalid data found when processing input")),
+    // Read before the transcoder starts, and told in plain words.
+    QVERIFY2(message.endsWith(QStringLiteral("notes.mp4: not a video or sound file")),
              qPrintable(message));
 
     for (const QString& name :

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "support/RunToEnd.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+namespace clipvane::test {
+
+// The kinds of source people convert today, each made small and short with the carried
+// FFmpeg's own generators and encoders.
+enum class SourceKind {
+    Plain,      // 8-bit 4:2:0, square pixels, landscape, SDR, stereo: today's test clip
+    Hlg10,      // x265 10-bit, BT.2020 with the HLG transfer
+    Pq10,       // x265 10-bit, BT.2020 with the PQ transfer, made from SdrOfPq
+    SdrOfPq,    // the SDR clip the PQ one is made from
+    H264422,    // x264 10-bit 4:2:2
+    Anamorphic, // MPEG-2 360x240 with 32:27 pixels (shown 16:9)
+    Vfr,        // variable frame rate: 30 fps, then 7.5, then 30 again
+    Portrait,   // stored 240x320
+    Rotated,    // stored 320x240, display matrix turns it a quarter clockwise
+    Surround,   // 5.1 sound with the tone in the centre channel only
+    TwoAudio,   // a silent 5.1 track, then the default stereo track with the tone
+    Subtitled,  // a text subtitle track beside picture and sound (Matroska)
+    Extras,     // a data (time code) stream beside picture and sound (MOV)
+};
+
+constexpr int kSourceSeconds = 2;
+
+// What each kind shows: its display aspect after pixel shape and rotation.
+inline double DisplayAspectOf(SourceKind kind) {
+    switch (kind) {
+    case SourceKind::Anamorphic:
+        return 16.0 / 9.0;
+    case SourceKind::Portrait:
+    case SourceKind::Rotated:
+        return 240.0 / 320.0;
+    default:
+        return 320.0 / 240.0;
+    }
+}
+
+namespace detail {
+
+// Turns the first track of an MP4 a quarter clockwise by writing its track header's
+// display matrix (the carried FFmpeg has no switch for it).
+inline bool WriteQuarterTurn(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const qsizetype tkhd = bytes.indexOf("tkhd");
+    if (tkhd < 4)
+        return false;
+    const int version = static_cast<unsigned char>(bytes[tkhd + 4]);
+    // type, version+flags, times, track id, reserved, duration, reserved, layer, group,
+    // volume, reserved: then the nine 32-bit matrix values.
+    const qsizetype matrix =
+        tkhd + 4 + 4 + (version == 1 ? 8 + 8 + 4 + 4 + 8 : 4 + 4 + 4 + 4 + 4) + 8 + 2 + 2 + 2 + 2;
+    const qint32 values[9] = {0, 0x10000, 0, -0x10000, 0, 0, 0, 0, 0x40000000};
+    if (matrix + 36 > bytes.size())
+        return false;
+    for (int i = 0; i < 9; ++i) {
+        const quint32 v = static_cast<quint32>(values[i]);
+        for (int b = 0; b < 4; ++b)
+            bytes[matrix + i * 4 + b] = static_cast<char>((v >> (24 - 8 * b)) & 0xff);
+    }
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+inline QString Lavfi(const QString& graph) {
+    return graph + QStringLiteral(":duration=%1").arg(kSourceSeconds);
+}
+
+} // namespace detail
+
+// Writes a clip of the kind at path (its extension is chosen by the caller through
+// SourceFileName) and tells whether it worked.
+inline bool MakeSource(SourceKind kind, const QString& path) {
+    const QString ffmpeg = QStringLiteral(CLIPVANE_FFMPEG);
+    const QString seconds = QString::number(kSourceSeconds);
+    QStringList head{"-nostdin", "-hide_banner", "-v", "error", "-y"};
+    const QStringList picture{"-f", "lavfi", "-i",
+                              detail::Lavfi(QStringLiteral("testsrc2=size=320x240:rate=30"))};
+    const QStringList tone{"-f", "lavfi", "-i",
+                           detail::Lavfi(QStringLiteral("sine=frequency=440:sample_rate=48000"))};
+    const QStringList x264{"-c:v", "libx264", "-preset", "ultrafast"};
+    const QStringList aac{"-c:a", "aac", "-b:a", "96k", "-ac", "2"};
+    // A picture with saturated colours and a bright area, for the colour checks.
+    const QString bars = detail::Lavfi(QStringLiteral("smptehdbars=size=320x240:rate=30"));
+    const QStringList x265{"-c:v",         "libx265",         "-preset", "ultrafast",
+                           "-x265-params", "log-level=error", "-tag:v",  "hvc1"};
+
+    switch (kind) {
+    case SourceKind::Plain:
+        return RunToEnd(ffmpeg, head + picture + tone + x264 + QStringList{"-pix_fmt", "yuv420p"} +
+                                    aac + QStringList{path});
+    case SourceKind::SdrOfPq:
+        return RunToEnd(ffmpeg, head + QStringList{"-f", "lavfi", "-i", bars} + x264 +
+                                    QStringList{"-pix_fmt", "yuv420p", "-qp", "0",
+                                                "-color_primaries", "bt709", "-color_trc", "bt709",
+                                                "-colorspace", "bt709", path});
+    case SourceKind::Hlg10:
+    case SourceKind::Pq10: {
+        const bool pq = kind == SourceKind::Pq10;
+        // SDR white goes to 100 cd/m2, where a PQ master puts diffuse white of SDR content.
+        const QString toHdr =
+            QStringLiteral("zscale=tin=709:min=709:pin=709:rin=tv:t=%1:m=2020_ncl:p=2020:"
+                           "r=tv:npl=100,format=yuv420p10le")
+                .arg(pq ? QStringLiteral("smpte2084") : QStringLiteral("arib-std-b67"));
+        return RunToEnd(ffmpeg, head + QStringList{"-f", "lavfi", "-i", bars} + tone +
+                                    QStringList{"-vf", toHdr} + x265 +
+                                    QStringList{"-color_primaries", "bt2020", "-color_trc",
+                                                pq ? "smpte2084" : "arib-std-b67", "-colorspace",
+                                                "bt2020nc"} +
+                                    aac + QStringList{path});
+    }
+    case SourceKind::H264422:
+        return RunToEnd(ffmpeg, head + picture + tone + x264 +
+                                    QStringList{"-pix_fmt", "yuv422p10le"} + aac +
+                                    QStringList{path});
+    case SourceKind::Anamorphic:
+        return RunToEnd(ffmpeg, head +
+                                    QStringList{"-f", "lavfi", "-i",
+                                                detail::Lavfi(QStringLiteral(
+                                                    "testsrc2=size=360x240:rate=30000/1001"))} +
+                                    tone +
+                                    QStringList{"-vf", "setsar=32/27", "-c:v", "mpeg2video", "-b:v",
+                                                "1M", "-c:a", "mp2", "-ac", "2", path});
+    case SourceKind::Vfr:
+        return RunToEnd(ffmpeg,
+                        head + picture + tone +
+                            QStringList{"-vf", "select='lt(t,0.6)+gte(t,1.4)+not(mod(n,4))'",
+                                        "-fps_mode", "vfr"} +
+                            x264 + aac + QStringList{path});
+    case SourceKind::Portrait:
+        return RunToEnd(
+            ffmpeg,
+            head +
+                QStringList{"-f", "lavfi", "-i",
+                            detail::Lavfi(QStringLiteral("testsrc2=size=240x320:rate=30"))} +
+                tone + x264 + aac + QStringList{path});
+    case SourceKind::Rotated:
+        return RunToEnd(ffmpeg, head + picture + tone + x264 + aac + QStringList{path}) &&
+               detail::WriteQuarterTurn(path);
+    case SourceKind::Surround:
+        return RunToEnd(
+            ffmpeg, head + picture +
+                        QStringList{"-f", "lavfi", "-i",
+                                    detail::Lavfi(QStringLiteral(
+                                        "aevalsrc=0|0|0.5*sin(2*PI*440*t)|0|0|0:c=5.1:s=48000"))} +
+                        x264 + QStringList{"-c:a", "aac", "-b:a", "192k", path});
+    case SourceKind::TwoAudio:
+        return RunToEnd(
+            ffmpeg,
+            head + picture +
+                QStringList{"-f", "lavfi", "-i",
+                            detail::Lavfi(
+                                QStringLiteral("anullsrc=channel_layout=5.1:sample_rate=48000"))} +
+                tone + x264 +
+                QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:a", "aac", "-ac:a:1",
+                            "2", "-disposition:a:0", "0", "-disposition:a:1", "default", path});
+    case SourceKind::Subtitled: {
+        const QString srt = path + QStringLiteral(".srt");
+        QFile text(srt);
+        if (!text.open(QIODevice::WriteOnly))
+            return false;
+        text.write("1\n00:00:00,000 --> 00:00:01,500\nHello there\n\n");
+        text.close();
+        const bool made = RunToEnd(ffmpeg, head + picture + tone + QStringList{"-i", srt} + x264 +
+                                               aac + QStringList{"-c:s", "srt", path});
+        QFile::remove(srt);
+        return made;
+    }
+    case SourceKind::Extras:
+        return RunToEnd(ffmpeg, head + picture + tone + x264 + aac +
+                                    QStringList{"-timecode", "00:00:00:00", path});
+    }
+    return false;
+}
+
+// A file name with the container each kind comes in.
+inline QString SourceFileName(SourceKind kind, const QString& stem) {
+    switch (kind) {
+    case SourceKind::Anamorphic:
+        return stem + QStringLiteral(".mpg");
+    case SourceKind::Subtitled:
+        return stem + QStringLiteral(".mkv");
+    case SourceKind::Extras:
+        return stem + QStringLiteral(".mov");
+    default:
+        return stem + QStringLiteral(".mp4");
+    }
+}
+
+} // namespace clipvane::test
