@@ -6,6 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     ffmpeg libavcodec-extra
+    libavformat-dev libavcodec-dev libavutil-dev
     fonts-dejavu-core xdg-utils
     desktop-file-utils dbus parallel help2man man-db
     dpkg-dev lintian appstream

@@ -11,13 +11,14 @@ namespace clipvane {
 class Avc;
 struct ProfileFormValues;
 
-// Converts one file of a run, the same way for the window and the command line:
-// ConvertFLV with the profile, then the rules for what stays on disk. A failed or refused
-// conversion leaves nothing behind (its reserved name and partial output are removed); a
-// cancelled one keeps the output as far as it got, unless the transcoder never wrote to
-// it, when only the empty reservation would remain and it is removed too.
+// Converts one file of a run, the same way for the window and the command line. What stays
+// on disk: a converted result under its name; nothing of a failed or refused conversion;
+// what a cancelled one wrote under a free name that says it is partial (nothing when it
+// wrote nothing).
+// With skipExisting, a source whose result name (without a free-name number) exists
+// already is not converted; it ends as Skipped with that name as its destination.
 ConvertResult ConvertFile(const QString& source, const QString& profile,
                           const ProfileFormValues& values, Avc& converter,
-                          const ConvertFLVMessages& messages);
+                          const ConvertFLVMessages& messages, bool skipExisting = false);
 
 } // namespace clipvane

@@ -125,7 +125,8 @@ QString BuildCommandLine(const ConverterSettings& s, bool overWrite,
     return line;
 }
 
-QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite) {
+QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite,
+                                     const WriteTarget* target) {
     const bool gif = IsGifOutput(s.DestFile);
     const QString source = AbsolutePath(s.SourceFile);
     const QString dest = AbsolutePath(s.DestFile);
@@ -209,7 +210,21 @@ QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite)
     }
     if (!filters.isEmpty())
         args << QStringLiteral("-vf") << filters.join(QLatin1Char(','));
-    args << dest;
+    if (target == nullptr) {
+        args << dest;
+        return args;
+    }
+    // The descriptor's path tells FFmpeg nothing about the format, and a still image is
+    // written once, in place: no number pattern in a name can make it a sequence.
+    if (target->format.stillImage) {
+        if (s.VideoCodec.isEmpty() && !target->format.imageEncoder.isEmpty())
+            args << QStringLiteral("-c:v") << target->format.imageEncoder;
+        args << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-update")
+             << QStringLiteral("1");
+    }
+    if (s.ForceFormat.isEmpty() && !target->format.muxer.isEmpty())
+        args << QStringLiteral("-f") << target->format.muxer;
+    args << target->path;
     return args;
 }
 
