@@ -19,6 +19,7 @@
 #include "profiles/ui/FormatFrames.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
