@@ -215,9 +215,11 @@ QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite,
         return args;
     }
     // The descriptor's path tells FFmpeg nothing about the format, and a still image is
-    // written once, in place: no number pattern in a name can make it a sequence.
+    // written once, in place: no number pattern in a name can make it a sequence. Its
+    // encoder is the one its extension calls for, standing last so that it wins over a
+    // video codec meant for films (a ".png" holding MPEG-4 data would open nowhere).
     if (target->format.stillImage) {
-        if (s.VideoCodec.isEmpty() && !target->format.imageEncoder.isEmpty())
+        if (!target->format.imageEncoder.isEmpty())
             args << QStringLiteral("-c:v") << target->format.imageEncoder;
         args << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-update")
              << QStringLiteral("1");

@@ -4,6 +4,7 @@
 #include "app/PathHelpers.h"
 #include "engine/Avc.h"
 #include "engine/OutputFormat.h"
+#include "engine/ResultCheck.h"
 #include "profiles/OutputName.h"
 #include "profiles/ProfileFormValues.h"
 #include "profiles/ProfileTable.h"
@@ -76,7 +77,11 @@ void applyRow(const ProfileRow& row, Avc& converter) {
 
 // What stays on disk after the conversion: a finished result under its name, what a
 // cancelled one wrote under a name that says it is partial, and nothing of a failure.
-void settle(ConvertResult& result, ResultFile& output) {
+// A finished result is checked against its source before it is put in place: FFmpeg
+// ends with success also on a source whose data stops early. A source that cannot be read
+// as media is not compared with (the transcoder had to make sense of it on its own).
+void settle(ConvertResult& result, ResultFile& output, const QString& sourcePath,
+            const QString& format, bool stillImage) {
     if (result.kind != ConvertResult::Kind::Converted) {
         output.discard();
         return;
@@ -84,6 +89,16 @@ void settle(ConvertResult& result, ResultFile& output) {
     switch (result.outcome.kind) {
     case ConversionOutcome::Kind::Finished: {
         QString problem;
+        const MediaHeader source = MediaHeader::read(sourcePath);
+        if (source.readable)
+            problem =
+                CheckResult(source, MediaHeader::read(output.writePath()), format, stillImage);
+        if (!problem.isEmpty()) {
+            result.outcome.kind = ConversionOutcome::Kind::Failed;
+            result.problem = problem;
+            output.discard();
+            return;
+        }
         const QString placed = output.commit(&problem);
         if (placed.isEmpty()) {
             result.outcome.kind = ConversionOutcome::Kind::Failed;
@@ -149,9 +164,9 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
 
     // A format that writes several files (a playlist and its segments, an image sequence)
     // or none is refused before any name is reserved: the result is always one file.
-    const OutputFormat format =
-        OutputFormat::forDestination(OutputName::trimBlanks(baseName) + row->extension,
-                                     row->valueOf(ProfileSetting::ForceFormat));
+    const QString forcedFormat = row->valueOf(ProfileSetting::ForceFormat).trimmed();
+    const OutputFormat format = OutputFormat::forDestination(
+        OutputName::trimBlanks(baseName) + row->extension, forcedFormat);
     if (!format.refusal.isEmpty()) {
         result.kind = ConvertResult::Kind::Unsupported;
         result.refusal = format.refusal;
@@ -229,7 +244,9 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
         result.kind = ConvertResult::Kind::Converted;
         result.outcome = converter.lastOutcome();
     }
-    settle(result, output);
+    settle(result, output, sourcePath,
+           format.muxer.isEmpty() ? forcedFormat.section(u' ', 0, 0) : format.muxer,
+           format.stillImage);
     return result;
 }
 
