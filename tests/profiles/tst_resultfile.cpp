@@ -72,6 +72,8 @@ private slots:
     void linkPlantedAtTheReservedNameIsLeftAlone();
     void realTranscoderWritesOneFile_data();
     void realTranscoderWritesOneFile();
+    void sourceThatEndsEarlyFails_data();
+    void sourceThatEndsEarlyFails();
 };
 
 void TestResultFile::temporaryNamesTellTheirOwner_data() {
@@ -324,6 +326,59 @@ void TestResultFile::realTranscoderWritesOneFile() {
     QCOMPARE(entries(out), expected);
     for (const QString& name : before)
         QCOMPARE(read(out + u'/' + name), "somebody's " + name.toUtf8());
+}
+
+// FFmpeg ends with success on a source whose data stops before the length its header
+// tells; the result is then short, and that is told as a failure, leaving nothing.
+void TestResultFile::sourceThatEndsEarlyFails_data() {
+    QTest::addColumn<int>("percent"); // how much of the source's bytes are kept
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("whole source") << 100 << "";
+    QTest::newRow("cut to 60 %") << 60
+                                 << "the result is 6 s long, the source 10 s: the source is "
+                                    "damaged or ends early";
+}
+
+void TestResultFile::sourceThatEndsEarlyFails() {
+    QFETCH(int, percent);
+    QFETCH(QString, reason);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QVERIFY(QDir(work.path()).mkdir("out"));
+    // The index at the front, so the header tells the whole length whatever follows it.
+    const QString whole = work.filePath("whole.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start(
+        QStringLiteral(CLIPVANE_FFMPEG),
+        {"-nostdin",  "-hide_banner", "-loglevel", "error",
+         "-f",        "lavfi",        "-i",        "testsrc=size=160x120:rate=10:duration=10",
+         "-f",        "lavfi",        "-i",        "sine=duration=10",
+         "-c:v",      "mpeg4",        "-q:v",      "5",
+         "-c:a",      "mp2",          "-movflags", "+faststart",
+         "-shortest", whole});
+    QVERIFY(ffmpeg.waitForFinished(120000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    const QByteArray bytes = read(whole);
+    const QString source = work.filePath("clip.mp4");
+    write(source, bytes.left(bytes.size() * percent / 100));
+
+    Avc avc(nullptr, nullptr);
+    avc.setTranscoderPath(QStringLiteral(CLIPVANE_FFMPEG));
+    ProfileFormValues values = firstStartValues();
+    values.Option3 = true;
+    values.Text2 = work.filePath("out");
+    const ConvertResult converted =
+        ConvertFLV(source, "Custom Format", values, avc, ConvertFLVMessages{});
+    QCOMPARE(converted.kind, ConvertResult::Kind::Converted);
+    if (reason.isEmpty()) {
+        QCOMPARE(converted.outcome.kind, ConversionOutcome::Kind::Finished);
+        QCOMPARE(entries(work.filePath("out")), QStringList{"clip.avi"});
+    } else {
+        QCOMPARE(converted.outcome.kind, ConversionOutcome::Kind::Failed);
+        QCOMPARE(converted.problem, reason);
+        QCOMPARE(entries(work.filePath("out")), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResultFile)
