@@ -13,8 +13,8 @@ struct RunSummary {
     int converted = 0;
     int failed = 0;
     int cancelled = 0;
-    int skipped = 0; // their result existed already
     qint64 elapsedMs = 0;
+    int skipped = 0; // their result existed already
 
     bool operator==(const RunSummary&) const = default;
 

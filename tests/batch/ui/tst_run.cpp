@@ -340,8 +340,10 @@ void TestRun::listEditsAndASecondRunAreRefusedDuringARun() {
     QCOMPARE(captionAfterSecondClick, QStringLiteral("Cancel"));
     QCOMPARE(f.transcoded(), sources);
     QCOMPARE(w.ListView1->rowCount(), 3);
-    QCOMPARE(f.messages(), QStringList{QStringLiteral(
-                               "Done.\n\nThis file was not converted:\nlong.mpg: cancelled")});
+    QCOMPARE(f.messages(),
+             QStringList{QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: "
+                                        "cancelled; the partial result was kept as "
+                                        "long.partial.avi")});
     expectIdle(w);
     // Idle again, the list can be cleared.
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);

@@ -241,6 +241,7 @@ void TestRunStatus::skipExistingLeavesFinishedFilesAlone() {
     first.Frame1->SkipExisting->click();
 
     Form1& w = f.h.restart();
+    QVERIFY(f.placeFake()); // the first run removed its transcoder at its end
     QVERIFY(w.Frame1->SkipExisting->isChecked());
     w.Frame1->Option3->setChecked(true);
     w.Frame1->Text2->setText(f.out.path());
