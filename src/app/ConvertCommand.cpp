@@ -122,15 +122,17 @@ private:
 ConvertLine ConvertLine::from(const QString& source, const ConvertResult& result) {
     ConvertLine line;
     line.source = source;
-    if (result.kind == ConvertResult::Kind::Converted &&
-        result.outcome.kind == ConversionOutcome::Kind::Finished) {
+    if (result.kind == ConvertResult::Kind::Skipped) {
+        line.status = Status::Skipped;
+        line.output = result.destination;
+    } else if (result.kind == ConvertResult::Kind::Converted &&
+               result.outcome.kind == ConversionOutcome::Kind::Finished) {
         line.status = Status::Converted;
         line.output = result.destination;
     } else if (result.kind == ConvertResult::Kind::Converted &&
                result.outcome.kind == ConversionOutcome::Kind::Cancelled) {
         line.status = Status::Cancelled;
-        if (QFileInfo::exists(result.destination))
-            line.output = result.destination;
+        line.output = result.partial;
     } else {
         line.status = Status::Failed;
         line.reason = RunReport::reasonFor(result);
@@ -144,9 +146,13 @@ QString ConvertLine::text() const {
         return QStringLiteral("converted: ") + source + QStringLiteral(" \u2192 ") + output;
     case Status::Failed:
         return QStringLiteral("failed: ") + source + QStringLiteral(": ") + reason;
+    case Status::Skipped:
+        return QStringLiteral("skipped: ") + source + QStringLiteral(" \u2192 ") + output;
     case Status::Cancelled:
         break;
     }
+    if (!output.isEmpty())
+        return QStringLiteral("cancelled: ") + source + QStringLiteral(" \u2192 ") + output;
     return QStringLiteral("cancelled: ") + source;
 }
 
@@ -161,6 +167,9 @@ QByteArray ConvertLine::json() const {
         break;
     case Status::Cancelled:
         object.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
+        break;
+    case Status::Skipped:
+        object.insert(QStringLiteral("status"), QStringLiteral("skipped"));
         break;
     }
     object.insert(QStringLiteral("source"), source);
@@ -275,6 +284,7 @@ int ConvertCommand::exec() {
     setup.values = m_request.values;
     setup.transcoderPath = m_transcoder->path();
     setup.jobs = m_request.jobs;
+    setup.skipExisting = m_request.skipExisting;
     setup.reportError = [](const QString&, const QString& text) {
         writeTo(stderr, QStringLiteral("clipvane: ") + text + u'\n');
     };
@@ -329,7 +339,8 @@ void ConvertCommand::onFileFinished(int index, const ConvertResult& result) {
     m_fractions.remove(index);
     ++m_finished;
     const ConvertLine line = ConvertLine::from(m_sources.at(index), result);
-    if (line.status != ConvertLine::Status::Converted)
+    if (line.status != ConvertLine::Status::Converted &&
+        line.status != ConvertLine::Status::Skipped)
         m_allConverted = false;
     printLine(line);
 }

@@ -28,14 +28,16 @@ constexpr int Usage = 2;     // the command line cannot be run as given
 
 // How one file of a command-line run ended, as the lines and JSON objects tell it.
 struct ConvertLine {
-    enum class Status { Converted, Failed, Cancelled };
+    enum class Status { Converted, Failed, Cancelled, Skipped };
     Status status = Status::Failed;
     QString source;
-    QString output; // the result (converted) or what was kept of it (cancelled)
+    QString output; // the result (converted, skipped) or the partial file kept (cancelled)
     QString reason; // why it failed
 
     static ConvertLine from(const QString& source, const ConvertResult& result);
-    // "converted: SOURCE → RESULT", "failed: SOURCE: REASON" or "cancelled: SOURCE".
+    // "converted: SOURCE → RESULT", "skipped: SOURCE → RESULT", "failed: SOURCE: REASON",
+    // "cancelled: SOURCE" or,
+    // when what was written is kept, "cancelled: SOURCE → PARTIAL" (clip.partial.avi).
     QString text() const;
     // One compact JSON object: status, source, and output or reason.
     QByteArray json() const;

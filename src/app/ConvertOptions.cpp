@@ -102,6 +102,9 @@ void ConvertOptions::addTo(QCommandLineParser& parser) {
                       QStringLiteral("Print one JSON object per file instead of a line of text.")});
     parser.addOption(
         {QStringLiteral("quiet"), QStringLiteral("Show no progress line on the terminal.")});
+    parser.addOption({QStringLiteral("skip-existing"),
+                      QStringLiteral("Do not convert a source whose result name (without a "
+                                     "number added) exists already; report it as skipped.")});
     parser.addOption({QStringLiteral("transcoder"),
                       QStringLiteral("Convert with this ffmpeg program instead of the one "
                                      "Clipvane carries."),
@@ -123,7 +126,7 @@ bool ConvertOptions::anySet(const QCommandLineParser& parser) {
                         QStringLiteral("beside-source"), QStringLiteral("extension"),
                         QStringLiteral("files-from"),    QStringLiteral("jobs"),
                         QStringLiteral("json"),          QStringLiteral("quiet"),
-                        QStringLiteral("transcoder")};
+                        QStringLiteral("transcoder"),    QStringLiteral("skip-existing")};
     for (const CustomOption& option : kCustomOptions)
         ours << name(option.name);
     for (const char* option : kCustomSwitches)
@@ -218,6 +221,7 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
         return fail(QStringLiteral("No files to convert: give their paths, or --files-from."));
     request.json = parser.isSet(QStringLiteral("json"));
     request.quiet = parser.isSet(QStringLiteral("quiet"));
+    request.skipExisting = parser.isSet(QStringLiteral("skip-existing"));
     request.transcoder = parser.value(QStringLiteral("transcoder"));
     return Read{request, QString()};
 }

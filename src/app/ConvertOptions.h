@@ -21,13 +21,14 @@ struct ConvertRequest {
     // The custom boxes (for "Custom Format") and the output choice, as the window's
     // controls would hold them.
     ProfileFormValues values;
-    QStringList paths;  // files and folders, as given
-    QString filesFrom;  // a file with one path per line; "-" for standard input
-    QString extension;  // the extension a folder's files must have, without the dot
-    int jobs = 1;       // conversions at once, at least 1
-    bool json = false;  // one JSON object per file instead of a line of text
-    bool quiet = false; // no progress line
-    QString transcoder; // a transcoder to use instead of the carried one
+    QStringList paths;         // files and folders, as given
+    QString filesFrom;         // a file with one path per line; "-" for standard input
+    QString extension;         // the extension a folder's files must have, without the dot
+    int jobs = 1;              // conversions at once, at least 1
+    bool json = false;         // one JSON object per file instead of a line of text
+    bool quiet = false;        // no progress line
+    bool skipExisting = false; // leave out sources whose result exists already
+    QString transcoder;        // a transcoder to use instead of the carried one
 };
 
 // The command-line options of the conversion without a window: registered on a parser,

@@ -13,13 +13,14 @@ struct ProfileFormValues;
 
 // Converts one file of a run, the same way for the window and the command line: reads
 // the source (a file that is no readable media is refused before anything else), then
-// ConvertFLV with the profile and what the source holds, then the rules for what stays
-// on disk. A failed or refused
-// conversion leaves nothing behind (its reserved name and partial output are removed); a
-// cancelled one keeps the output as far as it got, unless the transcoder never wrote to
-// it, when only the empty reservation would remain and it is removed too.
+// ConvertFLV with the profile and what the source holds. What stays on disk: a converted
+// and checked result under its name; nothing of a failed or refused conversion; what a
+// cancelled one wrote under a free name that says it is partial (nothing when it wrote
+// nothing).
+// With skipExisting, a source whose result name (without a free-name number) exists
+// already is not converted; it ends as Skipped with that name as its destination.
 ConvertResult ConvertFile(const QString& source, const QString& profile,
                           const ProfileFormValues& values, Avc& converter,
-                          const ConvertFLVMessages& messages);
+                          const ConvertFLVMessages& messages, bool skipExisting = false);
 
 } // namespace clipvane

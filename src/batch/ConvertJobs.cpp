@@ -46,8 +46,8 @@ public:
         m_index = index;
         ConvertFLVMessages messages;
         messages.reportError = m_setup.reportError;
-        const ConvertResult result =
-            ConvertFile(source, m_setup.profile, m_setup.values, *m_avc, messages);
+        const ConvertResult result = ConvertFile(source, m_setup.profile, m_setup.values, *m_avc,
+                                                 messages, m_setup.skipExisting);
         ConvertJobs* jobs = m_jobs;
         const int job = m_job;
         QMetaObject::invokeMethod(

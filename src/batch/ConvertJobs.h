@@ -30,6 +30,7 @@ public:
         ProfileFormValues values;
         QString transcoderPath; // the transcoder every job runs
         int jobs = 1;
+        bool skipExisting = false; // leave out sources whose result exists already
         // Reports a failing step of the mapping; called on a job's thread.
         std::function<void(const QString& title, const QString& text)> reportError;
     };

@@ -3,21 +3,18 @@
 
 #include "batch/RunReport.h"
 
-#include <QFileInfo>
-
 namespace clipvane {
 
 FileOutcome FileOutcome::of(const ConvertResult& result) {
+    if (result.kind == ConvertResult::Kind::Skipped)
+        return {Kind::Skipped, result.destination};
     if (result.kind != ConvertResult::Kind::Converted)
         return notStarted(RunReport::reasonFor(result));
     switch (result.outcome.kind) {
     case ConversionOutcome::Kind::Finished:
         return {Kind::Converted, result.destination};
-    case ConversionOutcome::Kind::Cancelled: {
-        const QFileInfo output(result.destination);
-        const bool kept = !result.destination.isEmpty() && output.isFile() && !output.isSymLink();
-        return {Kind::Cancelled, kept ? result.destination : QString()};
-    }
+    case ConversionOutcome::Kind::Cancelled:
+        return {Kind::Cancelled, result.partial};
     case ConversionOutcome::Kind::None:
     case ConversionOutcome::Kind::Failed:
         break;
@@ -47,6 +44,9 @@ QString FileOutcome::toolTip(const QString& source) const {
         break;
     case Kind::NotStarted:
         outcome = QStringLiteral("Not started: ") + detail;
+        break;
+    case Kind::Skipped:
+        outcome = QStringLiteral("Skipped: the result ") + detail + QStringLiteral(" exists");
         break;
     }
     return source + QLatin1Char('\n') + outcome;

@@ -14,6 +14,7 @@ struct FileOutcome {
         Failed,     // the transcoder ran and did not convert it
         Cancelled,  // ended by the user ("Cancel", "Stop" or closing the window)
         NotStarted, // refused before the transcoder ran
+        Skipped,    // its result existed already (detail: the result)
     };
 
     Kind kind = Kind::NotStarted;
@@ -24,8 +25,8 @@ struct FileOutcome {
 
     bool operator==(const FileOutcome&) const = default;
 
-    // The outcome of one ConvertFLV call; the output of a cancelled conversion counts as
-    // kept when a file is still there.
+    // The outcome of one ConvertFLV call; a cancelled conversion names the partial file
+    // its output was kept as, if any.
     static FileOutcome of(const ConvertResult& result);
     // A file the run could not hand to the converter at all.
     static FileOutcome notStarted(const QString& reason);

@@ -24,6 +24,10 @@ QString RunReport::reasonFor(const ConvertResult& result) {
         return QStringLiteral("the output file could not be created: ") + result.refusal;
     case ConvertResult::Kind::Unreadable:
         return result.refusal;
+    case ConvertResult::Kind::Unsupported:
+        return result.refusal;
+    case ConvertResult::Kind::Skipped:
+        return QString();
     case ConvertResult::Kind::Converted:
         break;
     }
@@ -31,11 +35,16 @@ QString RunReport::reasonFor(const ConvertResult& result) {
     case ConversionOutcome::Kind::Finished:
         return QString();
     case ConversionOutcome::Kind::Cancelled:
-        return QStringLiteral("cancelled");
+        return result.partial.isEmpty()
+                   ? QStringLiteral("cancelled")
+                   : QStringLiteral("cancelled; the partial result was kept as ") +
+                         FileNameOfPath(result.partial);
     case ConversionOutcome::Kind::None:
     case ConversionOutcome::Kind::Failed:
         break;
     }
+    if (!result.problem.isEmpty())
+        return result.problem;
     // The line that says what went wrong; the lines around it are context the end message
     // has no room for.
     const QString line = TellingErrorLine(result.outcome.errorTail);

@@ -16,6 +16,9 @@ void RunSummary::count(FileOutcome::Kind kind) {
     case FileOutcome::Kind::Cancelled:
         ++cancelled;
         break;
+    case FileOutcome::Kind::Skipped:
+        ++skipped;
+        break;
     case FileOutcome::Kind::NotStarted:
         break;
     }
@@ -28,6 +31,8 @@ QString RunSummary::text() const {
             .arg(converted)
             .arg(failed)
             .arg(cancelled);
+    if (skipped > 0)
+        text += QStringLiteral(", %1 skipped").arg(skipped);
     if (notStarted() > 0)
         text += QStringLiteral(", %1 not started").arg(notStarted());
     return text + QStringLiteral(" · ") + DurationText((elapsedMs + 500) / 1000);

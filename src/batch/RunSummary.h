@@ -14,15 +14,16 @@ struct RunSummary {
     int failed = 0;
     int cancelled = 0;
     qint64 elapsedMs = 0;
+    int skipped = 0; // their result existed already
 
     bool operator==(const RunSummary&) const = default;
 
     void count(FileOutcome::Kind kind);
     // Refused files and rows the run never reached (after "Stop" or a close).
-    int notStarted() const { return files - converted - failed - cancelled; }
+    int notStarted() const { return files - converted - failed - cancelled - skipped; }
 
-    // "20 files: 18 converted, 1 failed, 1 cancelled · 12 min 3 s", with the files not
-    // started named as well when there are any.
+    // "20 files: 18 converted, 1 failed, 1 cancelled · 12 min 3 s", with the files skipped
+    // and those not started named as well when there are any.
     QString text() const;
 };
 

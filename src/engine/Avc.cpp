@@ -4,6 +4,7 @@
 #include "app/ErrorTrap.h"
 #include "engine/ErrorLine.h"
 #include "engine/ErrorTail.h"
+#include "engine/OutputFormat.h"
 #include "engine/ProgressParser.h"
 #include "engine/TranscoderFolder.h"
 
@@ -16,7 +17,10 @@
 
 #include <climits>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -69,6 +73,8 @@ struct Avc::Private {
     QString commandLine;
     QString transcoderPath;
     bool ownProcessGroup = false;
+    int writeDescriptor = -1;
+    int inheritedDescriptor = -1; // the write descriptor of the transcoder being started
     Run* run = nullptr;
 };
 
@@ -169,6 +175,8 @@ void Avc::AudioChannels(const QString& StrValue) {
 }
 
 void Avc::ConvertMedia(bool OverWrite) {
+    // The descriptor serves this conversion only, whether it runs or is refused.
+    const int descriptor = std::exchange(d->writeDescriptor, -1);
     if (d->settings.SourceFile.isEmpty()) {
         emit ErrorEvent(QStringLiteral("No source filename defined"));
         return;
@@ -192,11 +200,17 @@ void Avc::ConvertMedia(bool OverWrite) {
         emit ErrorEvent(QStringLiteral("Unable to locate ") + QStringLiteral("ffmpeg.exe"));
         return;
     }
+    d->inheritedDescriptor = descriptor;
+    WriteTarget target;
+    if (descriptor >= 0) {
+        target.path = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
+        target.format = OutputFormat::forDestination(d->settings.DestFile, d->settings.ForceFormat);
+    }
+    const QStringList arguments = BuildTranscoderArguments(
+        d->settings, OverWrite, d->sourceFacts ? &*d->sourceFacts : nullptr, d->targetSwitches,
+        descriptor >= 0 ? &target : nullptr);
     // The progress switches ask for a report only; the request itself is unchanged.
-    runTranscoder(transcoder, ProgressArguments() + BuildTranscoderArguments(
-                                                        d->settings, OverWrite,
-                                                        d->sourceFacts ? &*d->sourceFacts : nullptr,
-                                                        d->targetSwitches));
+    runTranscoder(transcoder, ProgressArguments() + arguments);
 }
 
 void Avc::runTranscoder(const QString& program, const QStringList& arguments) {
@@ -260,8 +274,18 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
             run.loop.quit();
     });
 #ifdef Q_OS_UNIX
-    if (d->ownProcessGroup)
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Runs in the child between fork and exec: only async-signal-safe calls.
+    const bool ownGroup = d->ownProcessGroup;
+    const int inherited = std::exchange(d->inheritedDescriptor, -1);
+    if (ownGroup || inherited >= 0)
+        process.setChildProcessModifier([ownGroup, inherited] {
+            if (ownGroup)
+                ::setpgid(0, 0);
+            // The write descriptor is close-on-exec everywhere else, so no other child
+            // (another job's transcoder) inherits it; this one must.
+            if (inherited >= 0)
+                ::fcntl(inherited, F_SETFD, 0);
+        });
 #endif
     run.killTimer.setSingleShot(true);
     run.killTimer.setInterval(kTerminateGraceMs);
@@ -335,6 +359,10 @@ void Avc::setTargetSwitches(const QStringList& switches) {
 
 void Avc::setTranscoderPath(const QString& path) {
     d->transcoderPath = path;
+}
+
+void Avc::setWriteDescriptor(int descriptor) {
+    d->writeDescriptor = descriptor;
 }
 
 void Avc::setOwnProcessGroup(bool own) {

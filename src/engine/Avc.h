@@ -83,6 +83,12 @@ public:
     // (a command-line run keeps its own copy). Empty: the shared one, as the window does.
     void setTranscoderPath(const QString& path);
 
+    // The transcoder of the next ConvertMedia writes through this descriptor (inherited,
+    // opened as /proc/self/fd/N, with the format fixed from DestFile's name) instead of
+    // opening DestFile itself, so no name is looked up while it writes. Cleared when the
+    // conversion starts; -1: DestFile is opened by name.
+    void setWriteDescriptor(int descriptor);
+
     // Starts each transcoder in a process group of its own, so that a signal aimed at the
     // terminal's foreground group (Ctrl+C) reaches only the owner, which then decides how
     // to end its conversions. Off by default.

@@ -325,7 +325,8 @@ QString BuildCommandLine(const ConverterSettings& s, bool overWrite,
 }
 
 QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite,
-                                     const MediaFacts* facts, const QStringList& targetSwitches) {
+                                     const MediaFacts* facts, const QStringList& targetSwitches,
+                                     const WriteTarget* target) {
     const bool gif = IsGifOutput(s.DestFile);
     const SourceFit fit = facts ? FitToSource(s, *facts) : SourceFit{};
     const QString source = AbsolutePath(s.SourceFile);
@@ -415,7 +416,23 @@ QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite,
     if (!filters.isEmpty())
         args << QStringLiteral("-vf") << filters.join(QLatin1Char(','));
     args << targetSwitches << fit.switches;
-    args << dest;
+    if (target == nullptr) {
+        args << dest;
+        return args;
+    }
+    // The descriptor's path tells FFmpeg nothing about the format, and a still image is
+    // written once, in place: no number pattern in a name can make it a sequence. Its
+    // encoder is the one its extension calls for, standing last so that it wins over a
+    // video codec meant for films (a ".png" holding MPEG-4 data would open nowhere).
+    if (target->format.stillImage) {
+        if (!target->format.imageEncoder.isEmpty())
+            args << QStringLiteral("-c:v") << target->format.imageEncoder;
+        args << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-update")
+             << QStringLiteral("1");
+    }
+    if (s.ForceFormat.isEmpty() && !target->format.muxer.isEmpty())
+        args << QStringLiteral("-f") << target->format.muxer;
+    args << target->path;
     return args;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/OutputFormat.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,12 +42,22 @@ struct ConverterSettings {
 QString BuildCommandLine(const ConverterSettings& settings, bool overWrite,
                          const QString& shortTranscoderPath);
 
+// Where the transcoder writes when that is not the destination's name: a descriptor
+// reserved for it (/proc/self/fd/N), with the muxer chosen from the destination's name.
+struct WriteTarget {
+    QString path;
+    OutputFormat format;
+};
+
 // The same request as an argument vector spelled for the FFmpeg we carry (without the
 // program itself). Source and destination are one argument each.
 // With the source's facts, switches and filters that make the result play right are added
-// after the profile's own, only where the source needs them.
+// after the profile's own, only where the source needs them, then the switches the
+// output's target needs. With a write target the destination argument is the target's
+// path, preceded by the switches that fix its format.
 QStringList BuildTranscoderArguments(const ConverterSettings& settings, bool overWrite,
                                      const MediaFacts* source = nullptr,
-                                     const QStringList& targetSwitches = {});
+                                     const QStringList& targetSwitches = {},
+                                     const WriteTarget* target = nullptr);
 
 } // namespace clipvane

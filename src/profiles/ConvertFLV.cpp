@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profiles/ConvertFLV.h"
 
+#include "app/PathHelpers.h"
 #include "engine/Avc.h"
+#include "engine/OutputFormat.h"
+#include "engine/ResultCheck.h"
 #include "profiles/OutputName.h"
 #include "profiles/ProfileFormValues.h"
 #include "profiles/ProfileTable.h"
+#include "profiles/ResultFile.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace clipvane {
@@ -70,6 +75,49 @@ void applyRow(const ProfileRow& row, Avc& converter) {
     }
 }
 
+// What stays on disk after the conversion: a finished result under its name, what a
+// cancelled one wrote under a name that says it is partial, and nothing of a failure.
+// A finished result is checked against its source before it is put in place: FFmpeg
+// ends with success also on a source whose data stops early. A source that cannot be read
+// as media is not compared with (the transcoder had to make sense of it on its own).
+void settle(ConvertResult& result, ResultFile& output, const QString& sourcePath,
+            const QString& format, bool stillImage) {
+    if (result.kind != ConvertResult::Kind::Converted) {
+        output.discard();
+        return;
+    }
+    switch (result.outcome.kind) {
+    case ConversionOutcome::Kind::Finished: {
+        QString problem;
+        const MediaHeader source = MediaHeader::read(sourcePath);
+        if (source.readable)
+            problem =
+                CheckResult(source, MediaHeader::read(output.writePath()), format, stillImage);
+        if (!problem.isEmpty()) {
+            result.outcome.kind = ConversionOutcome::Kind::Failed;
+            result.problem = problem;
+            output.discard();
+            return;
+        }
+        const QString placed = output.commit(&problem);
+        if (placed.isEmpty()) {
+            result.outcome.kind = ConversionOutcome::Kind::Failed;
+            result.problem = problem;
+        } else {
+            result.destination = placed;
+        }
+        return;
+    }
+    case ConversionOutcome::Kind::Cancelled:
+        result.partial = output.keepPartial();
+        return;
+    case ConversionOutcome::Kind::None:
+    case ConversionOutcome::Kind::Failed:
+        break;
+    }
+    output.discard();
+}
+
 } // namespace
 
 QString ConvertFLVLocation() {
@@ -78,6 +126,20 @@ QString ConvertFLVLocation() {
 
 QString UnknownProfileMessage(const QString& profile) {
     return QStringLiteral("Error: ") + profile + QStringLiteral(" is not defined. Email Author.");
+}
+
+std::optional<QString> ExistingResult(const QString& sourcePath, const QString& profile,
+                                      const ProfileFormValues& values) {
+    const std::optional<ProfileRow> row = ProfileTable::rowFor(profile, values);
+    if (!row)
+        return std::nullopt;
+    const QString name =
+        NormalizePath(OutputName::folderPrefix(sourcePath, values) +
+                      OutputName::trimBlanks(OutputName::baseName(sourcePath)) + row->extension);
+    // The source itself is never its own result, even when the names agree.
+    if (!QFileInfo(name).isFile() || OutputName::isSource(name, sourcePath))
+        return std::nullopt;
+    return name;
 }
 
 ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
@@ -99,6 +161,17 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
 
     QString baseName;
     trap.step(660, [&] { baseName = OutputName::baseName(sourcePath); });
+
+    // A format that writes several files (a playlist and its segments, an image sequence)
+    // or none is refused before any name is reserved: the result is always one file.
+    const QString forcedFormat = row->valueOf(ProfileSetting::ForceFormat).trimmed();
+    const OutputFormat format = OutputFormat::forDestination(
+        OutputName::trimBlanks(baseName) + row->extension, forcedFormat);
+    if (!format.refusal.isEmpty()) {
+        result.kind = ConvertResult::Kind::Unsupported;
+        result.refusal = format.refusal;
+        return result;
+    }
     QString prefix;
     trap.step(684, [&] { prefix = OutputName::folderPrefix(sourcePath, values); });
 
@@ -109,12 +182,13 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
     std::optional<QString> destination;
     OutputName::Claim claim = OutputName::Claim::Taken;
     QString claimError;
+    FileIdentity reservation;
     trap.step(692, [&] {
         destination =
             OutputName::findFree(prefix, baseName, row->extension, [&](const QString& candidate) {
                 if (OutputName::isTaken(candidate, sourcePath))
                     return true;
-                claim = OutputName::reserve(candidate, &claimError);
+                claim = OutputName::reserve(candidate, &claimError, &reservation);
                 // A file that cannot be created at all ends the search: every other
                 // number would fail the same way.
                 return claim == OutputName::Claim::Taken;
@@ -130,6 +204,16 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
         result.refusal = claimError;
         return result;
     }
+    // The transcoder writes a hidden temporary beside the reserved name, through a
+    // descriptor opened here; the name gets the result only once it is known to be whole.
+    ResultFile output;
+    if (!output.open(*destination, reservation, &claimError)) {
+        result.kind = ConvertResult::Kind::Unwritable;
+        result.refusal = claimError;
+        return result;
+    }
+    // Temporaries left by a run that died in this folder are cleared on the way.
+    ResultFile::removeStaleTemporariesOnce(QFileInfo(*destination).absolutePath());
 
     trap.step(106, [&] { applyRow(*row, converter); });
     if (sourceFacts)
@@ -148,6 +232,7 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
             refused = true;
             refusal = message;
         });
+    converter.setWriteDescriptor(output.descriptor());
     trap.step(706, [&] { converter.ConvertMedia(true); });
     QObject::disconnect(watch);
 
@@ -162,6 +247,9 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
         result.kind = ConvertResult::Kind::Converted;
         result.outcome = converter.lastOutcome();
     }
+    settle(result, output, sourcePath,
+           format.muxer.isEmpty() ? forcedFormat.section(u' ', 0, 0) : format.muxer,
+           format.stillImage);
     return result;
 }
 

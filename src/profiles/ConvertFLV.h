@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace clipvane {
 
@@ -26,6 +27,12 @@ QString ConvertFLVLocation();
 
 // The message shown for a profile text that names no profile.
 QString UnknownProfileMessage(const QString& profile);
+
+// The result name a conversion of the source would take first (without a free-name
+// number), when a file already stands there; nothing otherwise, or when the profile is
+// unknown. A result name only ever holds a complete result, so such a file is one.
+std::optional<QString> ExistingResult(const QString& sourcePath, const QString& profile,
+                                      const ProfileFormValues& values);
 
 // Converts one source file with one profile: writes the profile's settings into the
 // converter, picks a free output name in the chosen folder and runs the conversion with

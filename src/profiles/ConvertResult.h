@@ -16,13 +16,21 @@ struct ConvertResult {
         Refused,        // the converter would not start; see refusal
         Unwritable,     // the output file could not be created; see refusal
         Unreadable,     // the source is no media file the transcoder can read; see refusal
+        Unsupported,    // the profile's format cannot be written as one file; see refusal
+        Skipped,        // its result existed already (destination); nothing converted
     };
 
     Kind kind = Kind::UnknownProfile;
     QString destination;       // the chosen output path, when one was found
     ConversionOutcome outcome; // for Converted (Cancelled when the converter was destroyed)
     QString refusal;           // the converter's own message, for Refused; the reason,
-                               // for Unwritable and Unreadable
+                               // for Unwritable, Unreadable and Unsupported
+    // For Converted: why a conversion the transcoder finished still failed (the result
+    // could not be put in place, or it is not what the profile asked for). Empty when it
+    // did not, or when the transcoder's own report tells why.
+    QString problem;
+    // For a cancelled conversion: where what was written is kept; empty when nothing was.
+    QString partial;
 };
 
 } // namespace clipvane

@@ -8,6 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace clipvane {
 
 QString OutputName::baseName(const QString& sourcePath) {
@@ -32,8 +39,12 @@ bool OutputName::isTaken(const QString& candidate, const QString& sourcePath) {
     // entry itself.
     if (entry.exists() || entry.isSymLink())
         return true;
+    return isSource(candidate, sourcePath);
+}
+
+bool OutputName::isSource(const QString& candidate, const QString& sourcePath) {
     const QString source = QFileInfo(sourcePath).absoluteFilePath();
-    return QDir::cleanPath(entry.absoluteFilePath()) == QDir::cleanPath(source);
+    return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath()) == QDir::cleanPath(source);
 }
 
 std::optional<QString> OutputName::findFree(const QString& prefix, const QString& baseName,
@@ -51,16 +62,25 @@ std::optional<QString> OutputName::findFree(const QString& prefix, const QString
     return std::nullopt;
 }
 
-OutputName::Claim OutputName::reserve(const QString& candidate, QString* error) {
-    // NewOnly is O_CREAT|O_EXCL: the file system decides atomically who gets the name.
-    QFile file(candidate);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+OutputName::Claim OutputName::reserve(const QString& candidate, QString* error,
+                                      FileIdentity* identity) {
+    // O_CREAT|O_EXCL: the file system decides atomically who gets the name, and a link
+    // standing there (even a dangling one) is never followed.
+    const int file = ::open(QFile::encodeName(candidate).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file >= 0) {
+        struct stat entry = {};
+        if (identity && ::fstat(file, &entry) == 0)
+            *identity = {entry.st_dev, entry.st_ino, true};
+        ::close(file);
         return Claim::Reserved;
+    }
+    const int failed = errno;
     const QFileInfo entry(candidate);
-    if (entry.exists() || entry.isSymLink())
+    if (failed == EEXIST || entry.exists() || entry.isSymLink())
         return Claim::Taken;
     if (error)
-        *error = file.errorString();
+        *error = QString::fromLocal8Bit(std::strerror(failed));
     return Claim::Failed;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "profiles/ResultFile.h"
+
 #include <QString>
 
 #include <functional>
@@ -30,6 +32,9 @@ public:
     // (file, folder, hidden file, symbolic link even when dangling), or it is the source.
     static bool isTaken(const QString& candidate, const QString& sourcePath);
 
+    // True when the candidate is the source file itself.
+    static bool isSource(const QString& candidate, const QString& sourcePath);
+
     // The first candidate that is not taken, or no value when every one is.
     static std::optional<QString>
     findFree(const QString& prefix, const QString& baseName, const QString& extension,
@@ -41,8 +46,10 @@ public:
     // Creates the candidate as an empty file, exclusively (it must not exist yet), so that
     // no other job, run or process can choose the same name before the transcoder writes
     // it. Taken when something got there first; Failed, with the reason in error, when the
-    // file cannot be created at all (no such folder, no permission).
-    static Claim reserve(const QString& candidate, QString* error = nullptr);
+    // file cannot be created at all (no such folder, no permission). On success identity
+    // tells which file was made, so that it can be recognised at that name later.
+    static Claim reserve(const QString& candidate, QString* error = nullptr,
+                         FileIdentity* identity = nullptr);
 
     // Removes leading and trailing blanks (only blanks: other white space is part of a name).
     static QString trimBlanks(const QString& text);

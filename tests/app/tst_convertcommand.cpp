@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
 
 #include "profiles/ProfileCases.h"
@@ -77,6 +78,7 @@ private slots:
     void signalCancelsOwnConversions_data();
     void signalCancelsOwnConversions();
     void jobsRunAtOnceAndNamesStayDistinct();
+    void skipExistingFinishesOnlyWhatIsMissing();
     void withoutDisplayAndRealTranscoder();
     void parallelCallsIntoOneFolder();
 
@@ -443,41 +445,99 @@ void TestConvertCommand::folderWithExtension() {
     QCOMPARE(QDir(m_out).entryList(QDir::Files, QDir::Name), QStringList({"deep.avi", "top.avi"}));
 }
 
-// A signal cancels the program's own conversions, keeps what they wrote, leaves no
-// transcoder running and no transcoder file, tells the files it never reached as
-// cancelled, and ends with 128 + the signal's number.
+// A signal cancels the program's own conversions, keeps what they wrote under a name that
+// says it is partial (never under the result's name), leaves no transcoder running and no
+// transcoder file, tells the files it never reached as cancelled, and ends with 128 + the
+// signal's number.
 void TestConvertCommand::signalCancelsOwnConversions_data() {
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("status");
-    QTest::newRow("SIGINT") << SIGINT << 130;
-    QTest::newRow("SIGTERM") << SIGTERM << 143;
+    QTest::addColumn<bool>("json");
+    QTest::newRow("SIGINT") << SIGINT << 130 << false;
+    QTest::newRow("SIGTERM") << SIGTERM << 143 << false;
+    QTest::newRow("SIGINT, --json") << SIGINT << 130 << true;
 }
 
 void TestConvertCommand::signalCancelsOwnConversions() {
     QFETCH(int, signal);
     QFETCH(int, status);
+    QFETCH(bool, json);
     const QString longOne = source("long.mp4", "sleep 60000");
     const QString next = source("next.mp4");
-    QProcess* process = start({"--convert", "--profile", kXvid, "--output-folder", m_out,
-                               "--transcoder", fake("fake_pace"), longOne, next},
-                              environment());
+    QStringList arguments{"--convert",    "--profile",      kXvid, "--output-folder", m_out,
+                          "--transcoder", fake("fake_pace")};
+    if (json)
+        arguments << "--json";
+    QProcess* process = start(arguments + QStringList{longOne, next}, environment());
     QVERIFY(process->waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(started(), QStringList{longOne}, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_out + "/long.avi").size() > 0, 20000);
+    // The transcoder writes a hidden temporary beside the reserved name.
+    const auto written = [this] {
+        const QFileInfoList hidden = QDir(m_out).entryInfoList(QDir::Files | QDir::Hidden);
+        return std::any_of(hidden.cbegin(), hidden.cend(), [](const QFileInfo& file) {
+            return file.fileName().startsWith(u'.') && file.size() > 0;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(written(), 20000);
+    QCOMPARE(QFileInfo(m_out + "/long.avi").size(), 0);
 
     QCOMPARE(::kill(static_cast<pid_t>(process->processId()), signal), 0);
     QVERIFY(process->waitForFinished(20000));
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), status);
-    QCOMPARE(QString::fromUtf8(process->readAllStandardOutput()),
-             "cancelled: " + longOne + "\ncancelled: " + next + "\n");
+    const QString partial = m_out + "/long.partial.avi";
+    const QString expected =
+        json ? QStringLiteral("{\"output\":\"%1\",\"source\":\"%2\",\"status\":\"cancelled\"}\n"
+                              "{\"source\":\"%3\",\"status\":\"cancelled\"}\n")
+                   .arg(partial, longOne, next)
+             : "cancelled: " + longOne + " \u2192 " + partial + "\ncancelled: " + next + "\n";
+    QCOMPARE(QString::fromUtf8(process->readAllStandardOutput()), expected);
     QCOMPARE(started(), QStringList{longOne}); // the next file was not started
 
-    QFile kept(m_out + "/long.avi");
+    // Only the partial file is left: no reservation, no temporary.
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"long.partial.avi"});
+    QFile kept(partial);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("partial\n"));
     QVERIFY(QDir(m_temp).isEmpty());
     QCOMPARE(stillRunningFrom(m_temp), QStringList());
+}
+
+// A rerun with --skip-existing converts nothing that has a result: the same files stay,
+// every source is told as skipped with its result, and the run counts as a success.
+void TestConvertCommand::skipExistingFinishesOnlyWhatIsMissing() {
+    const QString one = source("one.mp4");
+    const QString two = source("two.mp4");
+    const QStringList arguments{
+        "--convert",       "--profile",      kXvid, "--output-folder", m_out, "--transcoder",
+        fake("fake_pace"), "--skip-existing"};
+    const Ran first = run(arguments + QStringList{one});
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.lines(), QStringList{"converted: " + one + " \u2192 " + m_out + "/one.avi"});
+
+    const Ran second = run(arguments + QStringList{one, two});
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.lines(), QStringList({"skipped: " + one + " \u2192 " + m_out + "/one.avi",
+                                          "converted: " + two + " \u2192 " + m_out + "/two.avi"}));
+    const QStringList files{"one.avi", "two.avi"};
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+
+    const Ran third = run(arguments + QStringList{"--json", one, two});
+    QCOMPARE(third.exitCode, 0);
+    QCOMPARE(
+        third.lines(),
+        QStringList({QStringLiteral("{\"output\":\"%1\",\"source\":\"%2\",\"status\":\"skipped\"}")
+                         .arg(m_out + "/one.avi", one),
+                     QStringLiteral("{\"output\":\"%1\",\"source\":\"%2\",\"status\":\"skipped\"}")
+                         .arg(m_out + "/two.avi", two)}));
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    // Each source reached a transcoder once, in the run that converted it.
+    QCOMPARE(started(), QStringList({one, two}));
+
+    // Without the option a rerun converts again, to a free name.
+    const Ran again = run(arguments.mid(0, arguments.size() - 1) + QStringList{one});
+    QCOMPARE(again.lines(), QStringList{"converted: " + one + " \u2192 " + m_out + "/one0.avi"});
 }
 
 // Two jobs convert at once (each stand-in waits until both have started), and two sources

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 #include "profiles/ProfileCases.h"
@@ -35,22 +36,24 @@ void TestConvertFile::whatStaysOnDisk_data() {
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<ConvertResult::Kind>("kind");
     QTest::addColumn<ConversionOutcome::Kind>("outcome");
-    QTest::addColumn<QByteArray>("kept"); // the output's content; empty: no output left
+    QTest::addColumn<QString>("keptAs");  // the one file left in the output folder, if any
+    QTest::addColumn<QByteArray>("kept"); // its content
 
     using R = ConvertResult::Kind;
     using O = ConversionOutcome::Kind;
     QTest::newRow("converted") << "fake_pace" << QByteArray("ok") << false << R::Converted
-                               << O::Finished << QByteArray("partial\nconverted\n");
+                               << O::Finished << "clip.avi" << QByteArray("partial\nconverted\n");
     QTest::newRow("failed: partial output removed")
         << "fake_pace" << QByteArray("fail Unknown encoder") << false << R::Converted << O::Failed
-        << QByteArray();
+        << "" << QByteArray();
     QTest::newRow("refused: reservation removed")
-        << "" << QByteArray("ok") << false << R::Refused << O::None << QByteArray();
-    QTest::newRow("cancelled: kept as far as it got")
+        << "" << QByteArray("ok") << false << R::Refused << O::None << "" << QByteArray();
+    QTest::newRow("cancelled: kept as partial, as far as it got")
         << "fake_pace" << QByteArray("sleep 60000") << true << R::Converted << O::Cancelled
-        << QByteArray("partial\n");
+        << "clip.partial.avi" << QByteArray("partial\n");
     QTest::newRow("cancelled before writing: reservation removed")
-        << "fake_sleep" << QByteArray("ok") << true << R::Converted << O::Cancelled << QByteArray();
+        << "fake_sleep" << QByteArray("ok") << true << R::Converted << O::Cancelled << ""
+        << QByteArray();
 }
 
 void TestConvertFile::whatStaysOnDisk() {
@@ -59,6 +62,7 @@ void TestConvertFile::whatStaysOnDisk() {
     QFETCH(bool, cancel);
     QFETCH(ConvertResult::Kind, kind);
     QFETCH(ConversionOutcome::Kind, outcome);
+    QFETCH(QString, keptAs);
     QFETCH(QByteArray, kept);
 
     QTemporaryDir work;
@@ -79,12 +83,17 @@ void TestConvertFile::whatStaysOnDisk() {
     const QString pidFile = work.filePath("pid");
     const ScopedEnv pidVariable("CLIPVANE_FAKE_PID", QFile::encodeName(pidFile));
     // Cancel once the transcoder has started (fake_sleep tells its process id, fake_pace
-    // begins its output).
+    // begins its output, in the hidden temporary beside the reserved name).
+    const QDir out(work.filePath("out"));
+    const auto written = [&out] {
+        const QFileInfoList hidden = out.entryInfoList(QDir::Files | QDir::Hidden);
+        return std::any_of(hidden.cbegin(), hidden.cend(),
+                           [](const QFileInfo& file) { return file.size() > 0; });
+    };
     std::optional<ActWhen> canceller;
     if (cancel)
         canceller.emplace(
-            "the transcoder",
-            [&] { return StartedPid(pidFile) > 0 || QFileInfo(output).size() > 0; },
+            "the transcoder", [&] { return StartedPid(pidFile) > 0 || written(); },
             [&avc] { avc.CancelConvert(); });
 
     const ConvertResult result = ConvertFile(
@@ -94,12 +103,18 @@ void TestConvertFile::whatStaysOnDisk() {
     QCOMPARE(result.kind, kind);
     QCOMPARE(result.outcome.kind, outcome);
     QCOMPARE(result.destination, output);
-    if (kept.isEmpty()) {
-        QVERIFY(QDir(work.filePath("out")).isEmpty());
+    // No temporary and no empty reservation is left: one file, or none at all.
+    const QStringList left = out.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (keptAs.isEmpty()) {
+        QCOMPARE(left, QStringList());
+        QCOMPARE(result.partial, QString());
     } else {
-        QFile file(output);
+        QCOMPARE(left, QStringList{keptAs});
+        QFile file(out.filePath(keptAs));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), kept);
+        if (outcome == ConversionOutcome::Kind::Cancelled)
+            QCOMPARE(result.partial, out.filePath(keptAs));
     }
 }
 

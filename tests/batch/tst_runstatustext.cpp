@@ -83,6 +83,9 @@ void TestRunStatusText::summary_data() {
     QTest::newRow("stopped, with refusals")
         << RunSummary{10, 2, 0, 1, 61'600}
         << "10 files: 2 converted, 0 failed, 1 cancelled, 7 not started · 1 min 2 s";
+    QTest::newRow("a rerun that skipped the finished ones")
+        << RunSummary{10, 2, 0, 0, 5'000, 7}
+        << "10 files: 2 converted, 0 failed, 0 cancelled, 7 skipped, 1 not started · 5 s";
 }
 
 void TestRunStatusText::summary() {
@@ -102,7 +105,7 @@ void TestRunStatusText::runFraction() {
 void TestRunStatusText::outcomes_data() {
     QTest::addColumn<ConvertResult>("result");
     QTest::addColumn<bool>("outputThere");
-    QTest::addColumn<QString>("toolTip"); // "OUT" stands for the output path
+    QTest::addColumn<QString>("toolTip"); // "OUT" and "PARTIAL" stand for the output paths
 
     using K = ConvertResult::Kind;
     using O = ConversionOutcome::Kind;
@@ -123,7 +126,23 @@ void TestRunStatusText::outcomes_data() {
                                         "code 1)";
     QTest::newRow("cancelled, partial result kept")
         << converted(O::Cancelled) << true
-        << "/in/a.mov\nNot converted: cancelled; the partial result was kept as OUT";
+        << "/in/a.mov\nNot converted: cancelled; the partial result was kept as PARTIAL";
+    ConvertResult shortResult = converted(O::Failed, "Input #0\nsome chatter");
+    shortResult.problem = QStringLiteral("the result is 36 s long, the source 60 s: the source "
+                                         "is damaged or ends early");
+    QTest::newRow("failed the check of its result")
+        << shortResult << false
+        << "/in/a.mov\nNot converted: the result is 36 s long, the source 60 s: the source is "
+           "damaged or ends early";
+    ConvertResult skipped;
+    skipped.kind = K::Skipped;
+    QTest::newRow("skipped") << skipped << true << "/in/a.mov\nSkipped: the result OUT exists";
+    ConvertResult multiFile;
+    multiFile.kind = K::Unsupported;
+    multiFile.refusal = QStringLiteral("the extension \".m3u8\" writes several files");
+    QTest::newRow("format of several files")
+        << multiFile << false
+        << "/in/a.mov\nNot started: the extension \".m3u8\" writes several files";
     QTest::newRow("cancelled, nothing kept")
         << converted(O::Cancelled) << false << "/in/a.mov\nNot converted: cancelled";
     ConvertResult refused;
@@ -144,12 +163,18 @@ void TestRunStatusText::outcomes() {
 
     QTemporaryDir dir;
     result.destination = dir.filePath(QStringLiteral("a.avi"));
+    const QString partial = dir.filePath(QStringLiteral("a.partial.avi"));
     if (outputThere) {
-        QFile out(result.destination);
+        const bool cancelled = result.outcome.kind == ConversionOutcome::Kind::Cancelled;
+        if (cancelled)
+            result.partial = partial;
+        QFile out(cancelled ? partial : result.destination);
         QVERIFY(out.open(QIODevice::WriteOnly));
     }
     QCOMPARE(FileOutcome::of(result).toolTip(QStringLiteral("/in/a.mov")),
-             QString(toolTip).replace(QStringLiteral("OUT"), result.destination));
+             QString(toolTip)
+                 .replace(QStringLiteral("PARTIAL"), partial)
+                 .replace(QStringLiteral("OUT"), result.destination));
 }
 
 QTEST_GUILESS_MAIN(TestRunStatusText)

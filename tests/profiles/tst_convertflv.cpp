@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,12 @@ struct Shown {
     QString title;
     QString text;
 };
+
+// The path a transcoder opens an inherited descriptor by.
+bool IsDescriptorPath(const QString& path) {
+    static const QRegularExpression descriptor(QStringLiteral("^/proc/self/fd/[0-9]+$"));
+    return descriptor.match(path).hasMatch();
+}
 
 void touch(const QString& path) {
     QFile file(path);
@@ -135,6 +142,7 @@ void TestConvertFLV::fullArgumentVectors_data() {
     QTest::addColumn<QString>("switches");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("arguments"); // between the source and the destination
+    QTest::addColumn<QString>("muxer");         // the format the destination's name fixes
 
     QTest::newRow("Sony PSP (PSP AVC)")
         << "Sony PSP (PSP AVC)"
@@ -145,13 +153,15 @@ void TestConvertFLV::fullArgumentVectors_data() {
                        "368x208", "-c:v",       "libx264", "-bufsize", "128KiB", "-g",
                        "250",     "-q:v",       "25",      "-maxrate", "1500k",  "-acodec",
                        "aac",     "-b:a",       "128k",    "-ar",      "48000",  "-ac",
-                       "2",       "-profile:v", "main",    "-level:v", "3.0"};
+                       "2",       "-profile:v", "main",    "-level:v", "3.0"}
+        << "avi";
     QTest::newRow("3GP (for Mobile)")
         << "3GP (for Mobile)"
         << "-y -b 120 -r 11 -s 176x144 -vcodec h263 -bt 60 -acodec amr_nb -ab 48 -ar 8000 -ac 1 "
         << "clip.3gp" << QStringList{"-y",   "-b:v", "120k", "-r",  "11",      "-s",     "176x144",
                                      "-c:v", "h263", "-bt",  "60k", "-acodec", "amr_nb", "-b:a",
-                                     "48k",  "-ar",  "8000", "-ac", "1"};
+                                     "48k",  "-ar",  "8000", "-ac", "1"}
+        << "3gp";
 }
 
 void TestConvertFLV::fullArgumentVectors() {
@@ -159,6 +169,7 @@ void TestConvertFLV::fullArgumentVectors() {
     QFETCH(QString, switches);
     QFETCH(QString, name);
     QFETCH(QStringList, arguments);
+    QFETCH(QString, muxer);
 
     const QString source = m_sources + "/clip.flv";
     touch(source);
@@ -167,8 +178,15 @@ void TestConvertFLV::fullArgumentVectors() {
     const QString destination = m_out + u'/' + name;
     QCOMPARE(result.destination, destination);
     QCOMPARE(switchesOf(m_avc->lastCommandLine()), switches);
-    QCOMPARE(recordedArguments(), QStringList({"-nostdin", "-hide_banner", "-i", source}) +
-                                      arguments + QStringList{destination});
+    // The transcoder writes through the descriptor it inherited, in the format the
+    // destination's name asks for; the command line text still names the destination.
+    const QStringList recorded = recordedArguments();
+    QVERIFY(!recorded.isEmpty());
+    QVERIFY2(IsDescriptorPath(recorded.last()), qPrintable(recorded.last()));
+    const QStringList expected = QStringList({"-nostdin", "-hide_banner", "-i", source}) +
+                                 arguments + QStringList({"-f", muxer, recorded.last()});
+    QCOMPARE(recorded, expected);
+    QVERIFY(QFileInfo(destination).isFile());
 }
 
 // Every profile through the whole chain: the command line the converter builds, the
@@ -217,10 +235,15 @@ void TestConvertFLV::everyProfile() {
     ConverterSettings expected = settingsFromSwitches(switches);
     expected.SourceFile = source;
     expected.DestFile = destination;
+    const QStringList recorded = recordedArguments();
+    QVERIFY(!recorded.isEmpty());
+    QVERIFY2(IsDescriptorPath(recorded.last()), qPrintable(recorded.last()));
+    WriteTarget target;
+    target.path = recorded.last();
+    target.format = OutputFormat::forDestination(destination, expected.ForceFormat);
     // The device's H.264 limits come after the settings' own switches.
-    QCOMPARE(recordedArguments(),
-             BuildTranscoderArguments(expected, true, nullptr,
-                                      ProfileTable::targetSwitchesFor(profile)));
+    QCOMPARE(recorded, BuildTranscoderArguments(expected, true, nullptr,
+                                                ProfileTable::targetSwitchesFor(profile), &target));
 
     // Results beside the source; the FLV profile meets the source itself there.
     m_values.Option3 = false;

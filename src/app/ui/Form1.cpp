@@ -193,13 +193,31 @@ void Form1::buildControls() {
 // boxes frame by frame and row by row, where the results go, the button that starts the
 // run, and during a run the "Stop" under it.
 void Form1::followScreenInTabOrder() {
-    const QList<QWidget*> chain = {
-        ListView1,           PushButton1,      PushButton4,     PushButton6,
-        PushButton3,         Formats->Combo1,  Formats->Combo2, Formats->Combo3,
-        Formats->Combo7,     Formats->Combo8,  Formats->Combo9, Formats->Check1,
-        Formats->Check2,     Formats->Combo4,  Formats->Combo5, Formats->Combo6,
-        Formats->Option1,    Formats->Option2, Frame1->Option3, Frame1->Text2,
-        Frame1->PushButton2, Frame1->Option4,  PushButton5,     StatusLine->stopButton()};
+    const QList<QWidget*> chain = {ListView1,
+                                   PushButton1,
+                                   PushButton4,
+                                   PushButton6,
+                                   PushButton3,
+                                   Formats->Combo1,
+                                   Formats->Combo2,
+                                   Formats->Combo3,
+                                   Formats->Combo7,
+                                   Formats->Combo8,
+                                   Formats->Combo9,
+                                   Formats->Check1,
+                                   Formats->Check2,
+                                   Formats->Combo4,
+                                   Formats->Combo5,
+                                   Formats->Combo6,
+                                   Formats->Option1,
+                                   Formats->Option2,
+                                   Frame1->Option3,
+                                   Frame1->Text2,
+                                   Frame1->PushButton2,
+                                   Frame1->Option4,
+                                   Frame1->SkipExisting,
+                                   PushButton5,
+                                   StatusLine->stopButton()};
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 }
@@ -312,6 +330,7 @@ void Form1::Form_Load() {
         trap.step(174, [&] { Frame1->Frame6->setEnabled(true); });
     else
         trap.step(176, [&] { Frame1->Frame6->setEnabled(false); });
+    Frame1->restoreSkipExisting();
     if (trap.test(178, [&] { return Formats->Combo9->currentText().isEmpty(); }))
         trap.step(178, [&] { Formats->Combo9->setEditText(QStringLiteral(".avi")); });
     trap.step(180, [&] { Formats->EnableCustomFormat(); });

@@ -83,6 +83,8 @@ QStyle::StandardPixmap IconOf(FileOutcome::Kind kind) {
         return QStyle::SP_MessageBoxCritical;
     case FileOutcome::Kind::Cancelled:
         return QStyle::SP_DialogCancelButton;
+    case FileOutcome::Kind::Skipped:
+        return QStyle::SP_DialogYesButton;
     case FileOutcome::Kind::NotStarted:
         break;
     }

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/ui/OutputFolderArea.h"
 
+#include "app/Failure.h"
 #include "app/PathHelpers.h"
 #include "app/Settings.h"
 #include "app/ui/Caption.h"
 #include "app/ui/PickFolder.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 namespace clipvane {
 
@@ -31,12 +34,19 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     Frame6 = new QWidget(this);
     Text2 = new QLineEdit(Frame6);
     PushButton2 = new QPushButton(QStringLiteral("..."), Frame6);
+    SkipExisting = new QCheckBox(this);
 
     Option3->setObjectName(QStringLiteral("Option3"));
     Option4->setObjectName(QStringLiteral("Option4"));
     Frame6->setObjectName(QStringLiteral("Frame6"));
     Text2->setObjectName(QStringLiteral("Text2"));
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    SkipExisting->setObjectName(QStringLiteral("SkipExisting"));
+    SetCaption(SkipExisting, QStringLiteral("S&kip files whose result already exists"));
+    SkipExisting->setAccessibleName(CaptionOf(SkipExisting));
+    SkipExisting->setToolTip(
+        QStringLiteral("A source whose result name (without a number added) already exists is not "
+                       "converted again"));
     SetCaption(Option3, QStringLiteral("Save results to &this folder:"));
     SetCaption(Option4, QStringLiteral("Save results in folder of &original file"));
     Frame6->setAccessibleName(CaptionOf(Option3));
@@ -56,6 +66,7 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     layout->addWidget(Option3, 0, 0);
     layout->addWidget(Frame6, 1, 0);
     layout->addWidget(Option4, 2, 0);
+    layout->addWidget(SkipExisting, 3, 0);
 
     // A program change of the selection counts as a click, as the user's does.
     connect(Option3, &QRadioButton::toggled, this, [this](bool on) {
@@ -69,6 +80,19 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     connect(Text2, &QLineEdit::textChanged, this,
             [this](const QString& text) { storeAtOnce(QStringLiteral("Text2"), text); });
     connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Click(); });
+    connect(SkipExisting, &QCheckBox::toggled, this,
+            [this](bool on) { storeAtOnce(QStringLiteral("SkipExisting"), TruthText(on)); });
+}
+
+void OutputFolderArea::restoreSkipExisting() {
+    bool on = false;
+    try {
+        on = ToTruth(m_settings.read(QStringLiteral("SkipExisting"), QStringLiteral("False")));
+    } catch (const Failure&) {
+        // A value that is no truth value counts as the default.
+    }
+    const QSignalBlocker quiet(SkipExisting);
+    SkipExisting->setChecked(on);
 }
 
 void OutputFolderArea::OptionClick() {

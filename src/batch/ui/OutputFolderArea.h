@@ -5,6 +5,7 @@
 
 #include <QGroupBox>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -16,6 +17,7 @@ class Settings;
 
 // "Save Option": results go either to the folder in Text2 (Option3) or beside each
 // source file (Option4). The choice and the folder text are stored as soon as they change.
+// Below them, SkipExisting leaves out the sources whose result already exists.
 class OutputFolderArea : public QGroupBox {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ public:
     QWidget* Frame6;
     QLineEdit* Text2;
     QPushButton* PushButton2;
+    QCheckBox* SkipExisting;
 
     // Stores both options and enables the folder box when Option3 is chosen. Runs on
     // every click of either option and when one is chosen by the program.
@@ -37,6 +40,9 @@ public:
     void PushButton2_Click();
     // Enables the folder box exactly when Option3 is chosen.
     void updateFolderEnabled();
+    // Shows the remembered choice of SkipExisting (off when none, or one that is no truth
+    // value, is stored).
+    void restoreSkipExisting();
 
 private:
     void storeAtOnce(const QString& key, const QString& value);

@@ -19,6 +19,7 @@
 #include "profiles/ui/FormatFrames.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -202,15 +203,11 @@ RunReport RunArea::convertRows() {
             continue;
         }
         trap.step(120, [&] {
-            const QDateTime started = QDateTime::currentDateTime();
-            const ConvertResult result = ConvertFile(source, m_window.Formats->Combo1->currentText(),
-                                                     currentValues(), *m_window.AVC1, messages);
-            // A close cancels the file too, but then nobody is left to learn that the
-            // result is partial: it must not stay under its name looking complete.
-            if (result.kind == ConvertResult::Kind::Converted &&
-                result.outcome.kind == ConversionOutcome::Kind::Cancelled &&
-                m_window.closeRequested())
-                RemovePartialOutput(result.destination, source, started);
+            // A close cancels the file as "Cancel" does: what was written is kept under a
+            // name that says it is partial, never under the result's own name.
+            const ConvertResult result =
+                ConvertFile(source, m_window.Formats->Combo1->currentText(), currentValues(),
+                            *m_window.AVC1, messages, m_window.Frame1->SkipExisting->isChecked());
             report.add(source, result);
             fileEnded(i - 1, source, FileOutcome::of(result));
         });

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -184,12 +185,16 @@ void TestRun::cancelEndsTheCurrentFileOnly() {
     QVERIFY(clock.elapsed() < 15000);
 
     QCOMPARE(f.transcoded(), sources);
-    // The cancelled file stays as far as it got; the others are complete.
-    QCOMPARE(f.output(QStringLiteral("long.avi")), QByteArray("partial\n"));
+    // The cancelled file stays as far as it got, under a name that says so, and its
+    // result's name is left free; the others are complete.
+    QCOMPARE(f.output(QStringLiteral("long.partial.avi")), QByteArray("partial\n"));
+    QVERIFY(!QFileInfo::exists(f.out.filePath(QStringLiteral("long.avi"))));
     QCOMPARE(f.output(QStringLiteral("two.avi")), QByteArray("partial\nconverted\n"));
     QCOMPARE(f.output(QStringLiteral("three.avi")), QByteArray("partial\nconverted\n"));
-    QCOMPARE(f.messages(), QStringList{QStringLiteral(
-                               "Done.\n\nThis file was not converted:\nlong.mpg: cancelled")});
+    QCOMPARE(f.messages(),
+             QStringList{QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: "
+                                        "cancelled; the partial result was kept as "
+                                        "long.partial.avi")});
     expectIdle(w);
 }
 
@@ -335,8 +340,10 @@ void TestRun::listEditsAndASecondRunAreRefusedDuringARun() {
     QCOMPARE(captionAfterSecondClick, QStringLiteral("Cancel"));
     QCOMPARE(f.transcoded(), sources);
     QCOMPARE(w.ListView1->rowCount(), 3);
-    QCOMPARE(f.messages(), QStringList{QStringLiteral(
-                               "Done.\n\nThis file was not converted:\nlong.mpg: cancelled")});
+    QCOMPARE(f.messages(),
+             QStringList{QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: "
+                                        "cancelled; the partial result was kept as "
+                                        "long.partial.avi")});
     expectIdle(w);
     // Idle again, the list can be cleared.
     QTest::mouseClick(w.PushButton3, Qt::LeftButton);

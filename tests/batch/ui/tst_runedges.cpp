@@ -149,7 +149,9 @@ void TestRunEdges::aDoubleClickOnStartDoesNotCancel_data() {
 
     QTest::newRow("double-click: the file converts") << false << QStringLiteral("Done.");
     QTest::newRow("a click later cancels")
-        << true << QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: cancelled");
+        << true
+        << QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: cancelled; the "
+                          "partial result was kept as long.partial.avi");
 }
 
 // The second click comes while the run waits on its transcoder (the window's timer ticks
@@ -193,9 +195,10 @@ void TestRunEdges::aDoubleClickOnStartDoesNotCancel() {
     QCOMPARE(captionAfterSecondClick, QStringLiteral("Cancel"));
     QCOMPARE(f.transcoded(), QStringList{source});
     QCOMPARE(f.messages(), QStringList{message});
-    QCOMPARE(f.output(QStringLiteral("long.avi")), message == QLatin1String("Done.")
-                                                       ? QByteArray("partial\nconverted\n")
-                                                       : QByteArray("partial\n"));
+    if (message == QLatin1String("Done."))
+        QCOMPARE(f.output(QStringLiteral("long.avi")), QByteArray("partial\nconverted\n"));
+    else
+        QCOMPARE(f.output(QStringLiteral("long.partial.avi")), QByteArray("partial\n"));
 }
 
 void TestRunEdges::theHomeFolderSignInTheOutputFolder() {

@@ -11,9 +11,11 @@
 #include "profiles/ui/FormatFrames.h"
 #include "support/ActWhen.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,7 +34,8 @@ private slots:
     void statusLineFollowsTheRun();
     void rowsAreMarkedWithHowTheirFileEnded();
     void stopEndsTheRunAfterTheCurrentFile();
-    void closingDuringARunLeavesNoPartialOutput();
+    void closingDuringARunKeepsOnlyThePartialFile();
+    void skipExistingLeavesFinishedFilesAlone();
 };
 
 namespace {
@@ -135,7 +138,7 @@ void TestRunStatus::rowsAreMarkedWithHowTheirFileEnded() {
     QCOMPARE(toolTipOf(list, 1), sources[1] + "\nNot converted: Unknown encoder 'nothing'");
     QCOMPARE(toolTipOf(list, 2), sources[2] +
                                      "\nNot converted: cancelled; the partial result was kept as " +
-                                     f.out.filePath("long.avi"));
+                                     f.out.filePath("long.partial.avi"));
     QCOMPARE(toolTipOf(list, 3), sources[3] + "\nNot started: the profile is not defined");
     QCOMPARE(toolTipOf(list, 4), list.rowText(4)); // unmarked: the path alone
     QVERIFY(!list.topLevelItem(0)->icon(0).isNull());
@@ -184,18 +187,23 @@ void TestRunStatus::stopEndsTheRunAfterTheCurrentFile() {
     QCOMPARE(marksOf(*w.ListView1),
              (QStringList{QString::number(static_cast<int>(Kind::Converted)),
                           QString::number(static_cast<int>(Kind::Cancelled)), "-", "-"}));
-    // Stopped, not lost: the cancelled file keeps its partial result, as with "Cancel".
-    QCOMPARE(f.output(QStringLiteral("long.avi")), QByteArray("partial\n"));
+    // Stopped, not lost: the cancelled file keeps its partial result, as with "Cancel",
+    // under a name that says so.
+    QCOMPARE(f.output(QStringLiteral("long.partial.avi")), QByteArray("partial\n"));
+    QVERIFY(!QFileInfo::exists(f.out.filePath(QStringLiteral("long.avi"))));
     expectSummary(w.StatusLine->text(),
                   QStringLiteral("4 files: 1 converted, 0 failed, 1 cancelled, 2 not started"));
     QVERIFY(w.StatusLine->stopButton()->isHidden());
-    QCOMPARE(f.messages(), QStringList{QStringLiteral(
-                               "Done.\n\nThis file was not converted:\nlong.mpg: cancelled")});
+    QCOMPARE(f.messages(),
+             QStringList{QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: "
+                                        "cancelled; the partial result was kept as "
+                                        "long.partial.avi")});
     QCOMPARE(CaptionOf(w.PushButton5), QStringLiteral("Start Converting"));
 }
 
-// Nobody is left to read that the file is partial, so it must not stay under its name.
-void TestRunStatus::closingDuringARunLeavesNoPartialOutput() {
+// Closing the window cancels the file as "Cancel" does: what was written is kept under a
+// name that says it is partial, never under the result's own name.
+void TestRunStatus::closingDuringARunKeepsOnlyThePartialFile() {
     RunFixture f;
     QVERIFY(f.placeFake());
     Form1& w = f.start();
@@ -212,8 +220,47 @@ void TestRunStatus::closingDuringARunLeavesNoPartialOutput() {
     QVERIFY(closeWindow.acted());
     QTRY_VERIFY(!w.isVisible());
     QVERIFY(!QFile::exists(kept));
-    QVERIFY(QDir(f.out.path()).isEmpty());
+    QCOMPARE(QDir(f.out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("long.partial.avi")});
+    QCOMPARE(f.output(QStringLiteral("long.partial.avi")), QByteArray("partial\n"));
     f.h.window.reset();
+}
+
+// With "Skip files whose result already exists" a rerun converts only what is missing; the
+// box starts off and is remembered.
+void TestRunStatus::skipExistingLeavesFinishedFilesAlone() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& first = f.start();
+    QVERIFY(!first.Frame1->SkipExisting->isChecked());
+    QCOMPARE(first.Frame1->SkipExisting->accessibleName(),
+             QStringLiteral("Skip files whose result already exists"));
+    const QString one = f.addSource(QStringLiteral("one.mpg"));
+    QTest::mouseClick(first.PushButton5, Qt::LeftButton);
+    QCOMPARE(f.transcoded(), QStringList{one});
+    first.Frame1->SkipExisting->click();
+
+    Form1& w = f.h.restart();
+    QVERIFY(f.placeFake()); // the first run removed its transcoder at its end
+    QVERIFY(w.Frame1->SkipExisting->isChecked());
+    w.Frame1->Option3->setChecked(true);
+    w.Frame1->Text2->setText(f.out.path());
+    w.ListView1->clearRows();
+    w.ListView1->append(one);
+    const QString two = f.addSource(QStringLiteral("two.mpg"));
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+
+    QCOMPARE(f.transcoded(), QStringList({one, two}));
+    QCOMPARE(QDir(f.out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({"one.avi", "two.avi"}));
+    QCOMPARE(marksOf(*w.ListView1),
+             (QStringList{QString::number(static_cast<int>(Kind::Skipped)),
+                          QString::number(static_cast<int>(Kind::Converted))}));
+    QCOMPARE(toolTipOf(*w.ListView1, 0),
+             one + "\nSkipped: the result " + f.out.filePath("one.avi") + " exists");
+    expectSummary(w.StatusLine->text(),
+                  QStringLiteral("2 files: 1 converted, 0 failed, 0 cancelled, 1 skipped"));
+    QCOMPARE(f.messages().last(), QStringLiteral("Done."));
 }
 
 QTEST_MAIN(TestRunStatus)

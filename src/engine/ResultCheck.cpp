@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/ResultCheck.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+namespace clipvane {
+
+namespace {
+
+// The library's own messages would land among the program's output; its return values
+// say everything needed here.
+void QuietLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+QString Seconds(qint64 us) {
+    return QString::number(std::llround(static_cast<double>(us) / 1e6)) + QStringLiteral(" s");
+}
+
+// What a format carries as moving pictures: one whose only picture codec is a cover
+// picture (MP3's PNG) carries sound only.
+bool CarriesVideo(const AVOutputFormat* format) {
+    if (format->video_codec == AV_CODEC_ID_NONE)
+        return false;
+    const bool coverOnly =
+        format->audio_codec != AV_CODEC_ID_NONE &&
+        (format->video_codec == AV_CODEC_ID_PNG || format->video_codec == AV_CODEC_ID_MJPEG);
+    return !coverOnly;
+}
+
+} // namespace
+
+MediaHeader MediaHeader::read(const QString& path) {
+    QuietLibrary();
+    MediaHeader header;
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return header;
+    // Reads the first packets of each stream, enough for the kinds and, where the header
+    // lacks it, the length; nothing is decoded beyond what that needs.
+    if (avformat_find_stream_info(context, nullptr) < 0 || context->nb_streams == 0) {
+        avformat_close_input(&context);
+        return header;
+    }
+    header.readable = true;
+    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+        header.durationUs = av_rescale_q(context->duration, AV_TIME_BASE_Q, {1, 1000000});
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        switch (stream->codecpar->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0)
+                header.hasVideo = true;
+            break;
+        case AVMEDIA_TYPE_AUDIO:
+            header.hasAudio = true;
+            break;
+        default:
+            break;
+        }
+    }
+    avformat_close_input(&context);
+    return header;
+}
+
+QString CheckResult(const MediaHeader& source, const MediaHeader& result, const QString& format,
+                    bool stillImage) {
+    if (!result.readable)
+        return QStringLiteral("the result cannot be read as a video or sound file");
+    if (stillImage)
+        return {};
+    const AVOutputFormat* muxer =
+        format.isEmpty() ? nullptr : av_guess_format(format.toUtf8().constData(), nullptr, nullptr);
+    if (muxer != nullptr) {
+        if (source.hasVideo && CarriesVideo(muxer) && !result.hasVideo)
+            return QStringLiteral("the result holds no pictures, though the source has them");
+        if (source.hasAudio && muxer->audio_codec != AV_CODEC_ID_NONE && !result.hasAudio)
+            return QStringLiteral("the result holds no sound, though the source has it");
+    }
+    if (!result.hasVideo && !result.hasAudio)
+        return QStringLiteral("the result holds neither pictures nor sound");
+    if (source.durationUs > 0 && result.durationUs >= 0) {
+        const qint64 tolerance =
+            std::max<qint64>(1000000, static_cast<qint64>(std::llround(source.durationUs * 0.02)));
+        if (result.durationUs < source.durationUs - tolerance)
+            return QStringLiteral("the result is %1 long, the source %2: the source is damaged "
+                                  "or ends early")
+                .arg(Seconds(result.durationUs), Seconds(source.durationUs));
+    }
+    return {};
+}
+
+} // namespace clipvane

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+namespace clipvane {
+
+// What the header of a media file tells: read with FFmpeg's own library, not from the
+// transcoder's text report (which prints file names unescaped, so a name could forge
+// it), and without decoding, so that checking a result costs little next to making it.
+struct MediaHeader {
+    bool readable = false;
+    qint64 durationUs = -1; // -1: not known
+    bool hasVideo = false;  // moving pictures (a cover picture does not count)
+    bool hasAudio = false;
+
+    static MediaHeader read(const QString& path);
+};
+
+// Why a result the transcoder finished is not the conversion of its source; empty when
+// it is. The result must be readable, hold the kinds of stream the profile asked for
+// that the source has, and not be shorter than the source by more than a second or 2 %,
+// whichever is larger. `format` is the muxer that wrote it (its short name); a still
+// picture is checked for readability only.
+QString CheckResult(const MediaHeader& source, const MediaHeader& result, const QString& format,
+                    bool stillImage);
+
+} // namespace clipvane

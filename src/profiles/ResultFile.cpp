@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "profiles/ResultFile.h"
+
+#include "profiles/OutputName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace clipvane {
+
+namespace {
+
+const QString kTemporaryTag = QStringLiteral(".clipvane-");
+const QString kTemporarySuffix = QStringLiteral(".tmp");
+
+std::atomic<quint64> g_temporaryNumber{0};
+
+bool SameFile(const struct stat& entry, const FileIdentity& identity) {
+    return identity.valid && S_ISREG(entry.st_mode) && entry.st_dev == identity.device &&
+           entry.st_ino == identity.inode;
+}
+
+// rename that never replaces what stands at the destination. Where the file system cannot
+// promise that (renameat2 is refused), a hard link does the same: it fails on an existing
+// name, and the temporary's name is removed once the link stands.
+int RenameNoReplace(int folder, const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    if (::linkat(folder, from.constData(), folder, to.constData(), 0) != 0)
+        return errno;
+    ::unlinkat(folder, from.constData(), 0);
+    return 0;
+}
+
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+ResultFile::~ResultFile() {
+    if (!m_settled)
+        discard();
+    closeAll();
+}
+
+bool ResultFile::open(const QString& destination, const FileIdentity& reservation, QString* error) {
+    closeAll();
+    const QFileInfo info(destination);
+    m_folderPath = info.absolutePath();
+    m_name = info.fileName();
+    m_reservation = reservation;
+    m_folder =
+        ::open(QFile::encodeName(m_folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0) {
+        if (error)
+            *error = ErrorText(errno);
+        // Without the folder's descriptor the reservation can only be checked by name.
+        struct stat entry = {};
+        const QByteArray path = QFile::encodeName(destination);
+        if (::lstat(path.constData(), &entry) == 0 && SameFile(entry, reservation))
+            ::unlink(path.constData());
+        return false;
+    }
+    const QString host = hostTag();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name =
+            temporaryName(m_name, host, ::getpid(), g_temporaryNumber.fetch_add(1) + 1);
+        // O_EXCL and O_NOFOLLOW: a name someone put there first, link or not, is never
+        // opened. O_CLOEXEC: only the transcoder this file is for inherits it.
+        m_file = ::openat(m_folder, QFile::encodeName(name).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_file >= 0) {
+            m_temporary = name;
+            m_settled = false;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const int failed = errno;
+    if (error)
+        *error = ErrorText(failed);
+    removeReservation();
+    closeAll();
+    return false;
+}
+
+QString ResultFile::writePath() const {
+    return m_file < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(m_file);
+}
+
+QString ResultFile::temporaryPath() const {
+    return m_temporary.isEmpty() ? QString() : m_folderPath + u'/' + m_temporary;
+}
+
+qint64 ResultFile::size() const {
+    struct stat entry = {};
+    if (m_file < 0 || ::fstat(m_file, &entry) != 0)
+        return 0;
+    return static_cast<qint64>(entry.st_size);
+}
+
+bool ResultFile::reservationIntact() const {
+    struct stat entry = {};
+    if (::fstatat(m_folder, QFile::encodeName(m_name).constData(), &entry, AT_SYMLINK_NOFOLLOW) !=
+        0)
+        return false;
+    return SameFile(entry, m_reservation);
+}
+
+void ResultFile::removeReservation() {
+    // Only the empty file the reservation made is removed; whatever replaced it is not ours.
+    if (m_folder >= 0 && reservationIntact())
+        ::unlinkat(m_folder, QFile::encodeName(m_name).constData(), 0);
+}
+
+QString ResultFile::renameToFreeName(const QString& stem, const QString& ext, int* error) {
+    const QByteArray from = QFile::encodeName(m_temporary);
+    *error = 0;
+    for (int number = -1; number <= OutputName::kLastNumber; ++number) {
+        const QString candidate = stem + (number < 0 ? QString() : QString::number(number)) + ext;
+        const int failed = RenameNoReplace(m_folder, from, QFile::encodeName(candidate));
+        if (failed == 0)
+            return candidate;
+        if (failed != EEXIST) {
+            *error = failed;
+            return {};
+        }
+    }
+    *error = EEXIST;
+    return {};
+}
+
+QString ResultFile::commit(QString* error) {
+    if (m_settled || m_folder < 0)
+        return {};
+    QString placed;
+    if (reservationIntact()) {
+        // rename replaces the reserved empty file in one step and never follows a link.
+        if (::renameat(m_folder, QFile::encodeName(m_temporary).constData(), m_folder,
+                       QFile::encodeName(m_name).constData()) == 0)
+            placed = m_name;
+    }
+    int failed = 0;
+    if (placed.isEmpty()) {
+        // The reserved name now holds something else: leave it, take the next free name.
+        const qsizetype dot = m_name.lastIndexOf(u'.');
+        const QString stem = dot > 0 ? m_name.left(dot) : m_name;
+        const QString ext = dot > 0 ? m_name.mid(dot) : QString();
+        placed = renameToFreeName(stem, ext, &failed);
+        if (!placed.isEmpty())
+            removeReservation();
+    }
+    if (placed.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the result could not be put in place: ") +
+                     ErrorText(failed != 0 ? failed : errno);
+        discard();
+        return {};
+    }
+    m_settled = true;
+    m_temporary.clear();
+    closeAll();
+    return m_folderPath + u'/' + placed;
+}
+
+QString ResultFile::keepPartial() {
+    if (m_settled || m_folder < 0)
+        return {};
+    if (size() <= 0) {
+        discard();
+        return {};
+    }
+    const qsizetype dot = m_name.lastIndexOf(u'.');
+    const QString stem = (dot > 0 ? m_name.left(dot) : m_name) + QStringLiteral(".partial");
+    const QString ext = dot > 0 ? m_name.mid(dot) : QString();
+    int failed = 0;
+    const QString kept = renameToFreeName(stem, ext, &failed);
+    if (kept.isEmpty()) {
+        discard();
+        return {};
+    }
+    removeReservation();
+    m_settled = true;
+    m_temporary.clear();
+    closeAll();
+    return m_folderPath + u'/' + kept;
+}
+
+void ResultFile::discard() {
+    if (m_folder >= 0) {
+        if (!m_temporary.isEmpty())
+            ::unlinkat(m_folder, QFile::encodeName(m_temporary).constData(), 0);
+        removeReservation();
+    }
+    m_temporary.clear();
+    m_settled = true;
+    closeAll();
+}
+
+void ResultFile::closeAll() {
+    if (m_file >= 0)
+        ::close(m_file);
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_file = -1;
+    m_folder = -1;
+}
+
+QString ResultFile::temporaryName(const QString& resultName, const QString& host, qint64 pid,
+                                  quint64 number) {
+    const QString tail =
+        kTemporaryTag + host + QStringLiteral("-%1-%2").arg(pid).arg(number) + kTemporarySuffix;
+    // A name must fit in NAME_MAX bytes: a long result name is shortened in the temporary.
+    QString shown = resultName;
+    while (!shown.isEmpty() && QFile::encodeName(u'.' + shown + tail).size() > NAME_MAX)
+        shown.chop(shown.size() > 1 && shown.at(shown.size() - 1).isLowSurrogate() ? 2 : 1);
+    return u'.' + shown + tail;
+}
+
+std::optional<ResultFile::Owner> ResultFile::ownerOf(const QString& fileName) {
+    if (!fileName.startsWith(u'.') || !fileName.endsWith(kTemporarySuffix))
+        return std::nullopt;
+    const qsizetype tag = fileName.lastIndexOf(kTemporaryTag);
+    if (tag < 0)
+        return std::nullopt;
+    // HOST-PID-N: the host may hold dashes, the two numbers may not.
+    const QString owner =
+        fileName.mid(tag + kTemporaryTag.size(),
+                     fileName.size() - tag - kTemporaryTag.size() - kTemporarySuffix.size());
+    const qsizetype numberDash = owner.lastIndexOf(u'-');
+    if (numberDash <= 0)
+        return std::nullopt;
+    const qsizetype pidDash = owner.lastIndexOf(u'-', numberDash - 1);
+    if (pidDash <= 0)
+        return std::nullopt;
+    const QString pidText = owner.mid(pidDash + 1, numberDash - pidDash - 1);
+    const QString numberText = owner.mid(numberDash + 1);
+    const auto digitsOnly = [](const QString& text) {
+        return !text.isEmpty() && text.size() <= 19 &&
+               std::all_of(text.cbegin(), text.cend(),
+                           [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!digitsOnly(pidText) || !digitsOnly(numberText))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 pid = pidText.toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return std::nullopt;
+    return Owner{owner.left(pidDash), pid};
+}
+
+QString ResultFile::hostTag() {
+    QString host = QSysInfo::machineHostName().left(64);
+    for (QChar& c : host)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-')
+            c = u'_';
+    return host.isEmpty() ? QStringLiteral("localhost") : host;
+}
+
+int ResultFile::removeStaleTemporaries(const QString& folder) {
+    const int dir =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    const QString host = hostTag();
+    int removed = 0;
+    const QStringList names =
+        QDir(folder).entryList({u'*' + kTemporaryTag + u'*' + kTemporarySuffix},
+                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const std::optional<Owner> owner = ownerOf(name);
+        // Another machine's temporaries (a shared folder) are that machine's to judge.
+        if (!owner || owner->host != host || owner->pid == ::getpid())
+            continue;
+        if (owner->pid > INT_MAX || ::kill(static_cast<pid_t>(owner->pid), 0) == 0 ||
+            errno != ESRCH)
+            continue;
+        const QByteArray bytes = QFile::encodeName(name);
+        struct stat entry = {};
+        if (::fstatat(dir, bytes.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(entry.st_mode) || entry.st_uid != ::getuid())
+            continue;
+        if (::unlinkat(dir, bytes.constData(), 0) == 0)
+            ++removed;
+    }
+    ::close(dir);
+    return removed;
+}
+
+void ResultFile::removeStaleTemporariesOnce(const QString& folder) {
+    static QMutex mutex;
+    static QSet<QString> done;
+    const QString key = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    {
+        const QMutexLocker lock(&mutex);
+        if (done.contains(key))
+            return;
+        done.insert(key);
+    }
+    removeStaleTemporaries(key);
+}
+
+} // namespace clipvane

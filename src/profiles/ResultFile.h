@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include <sys/types.h>
+
+namespace clipvane {
+
+// Which file stands at a name: what a reservation created, so that whatever stands at
+// that name later can be told apart from it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool valid = false;
+};
+
+// The file one conversion writes. The result's name is reserved first (an empty file,
+// created exclusively); the transcoder then writes a hidden temporary file beside it,
+// created exclusively and without following links, through the descriptor kept here, so
+// no name is looked up again while it writes. Only a converted and checked result is
+// renamed onto the reserved name; a failed one leaves nothing, and a cancelled one is
+// kept under a free name that says it is partial ("clip.partial.avi").
+//
+// The folder is held open by descriptor, so every later step (rename, removal) acts in
+// the folder that was reserved in, and a rename never follows a link at its destination.
+class ResultFile {
+public:
+    ResultFile() = default;
+    // Discards whatever has not been settled.
+    ~ResultFile();
+    ResultFile(const ResultFile&) = delete;
+    ResultFile& operator=(const ResultFile&) = delete;
+
+    // Creates the temporary file for the reserved destination. False, with the reason in
+    // error, when it cannot be created.
+    bool open(const QString& destination, const FileIdentity& reservation, QString* error);
+    bool isOpen() const { return m_file >= 0; }
+
+    // The descriptor the transcoder inherits, and the path it opens it by.
+    int descriptor() const { return m_file; }
+    QString writePath() const;
+    QString temporaryPath() const;
+    // How much has been written so far.
+    qint64 size() const;
+
+    // Puts the result in place: onto the reserved name, or, when something else has been
+    // put at that name since it was reserved (a link, another file), which is then left
+    // alone, onto the next free name. Returns the path the result has now; empty, with
+    // the reason in error, when it could not be put anywhere (it is then removed).
+    QString commit(QString* error);
+    // Keeps what was written under a free name that says it is partial and returns that
+    // path; when nothing was written, removes everything and returns an empty text.
+    QString keepPartial();
+    // Removes the temporary file and the reservation.
+    void discard();
+
+    // The hidden temporary's name for a result: ".clip.avi.clipvane-HOST-PID-N.tmp". The
+    // host and process id name its owner, so that a later run can tell a temporary whose
+    // owner has died from one still being written.
+    static QString temporaryName(const QString& resultName, const QString& host, qint64 pid,
+                                 quint64 number);
+    struct Owner {
+        QString host;
+        qint64 pid = 0;
+        bool operator==(const Owner&) const = default;
+    };
+    // The owner named by a temporary's name; nothing when the name is not one of ours.
+    static std::optional<Owner> ownerOf(const QString& fileName);
+    // This machine's name as temporary names carry it.
+    static QString hostTag();
+
+    // Removes the temporaries in a folder whose owner was a process of this machine that
+    // has ended (a run that was killed or crashed). Only regular files of this user are
+    // removed. Returns how many were removed.
+    static int removeStaleTemporaries(const QString& folder);
+    // The same, once per folder in the life of the program.
+    static void removeStaleTemporariesOnce(const QString& folder);
+
+private:
+    bool reservationIntact() const;
+    void removeReservation();
+    void closeAll();
+    // Renames the temporary onto stem + ext, then stem0 + ext, stem1 + ext, ... never
+    // replacing anything; returns the name it got, or an empty text.
+    QString renameToFreeName(const QString& stem, const QString& ext, int* error);
+
+    int m_folder = -1;
+    int m_file = -1;
+    QString m_folderPath;
+    QString m_name;      // the reserved result's file name
+    QString m_temporary; // the temporary's file name
+    FileIdentity m_reservation;
+    bool m_settled = true;
+};
+
+} // namespace clipvane
