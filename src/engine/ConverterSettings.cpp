@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/parseutils.h>
 }
 
@@ -143,6 +144,30 @@ int EvenAtLeastTwo(double value) {
     return std::max(2, static_cast<int>(std::lround(value / 2.0)) * 2);
 }
 
+// Whether the video encoder takes 8-bit 4:2:0. An encoder of RGB or lossless pictures
+// (png, ffv1 with other formats) is left to choose; the JPEG encoders want the full-range
+// form of 4:2:0, which FFmpeg picks by itself. Without a codec the container's default
+// encoder is used, and every one of those takes it.
+bool TakesYuv420(const ConverterSettings& s) {
+    const QString name = VideoEncoderFor(SplitAtBlanks(s.VideoCodec).value(0), s.DestFile);
+    if (name.isEmpty())
+        return true;
+    if (name.contains(QLatin1String("jpeg")))
+        return false;
+    const QByteArray latin = name.toLatin1();
+    const AVCodec* encoder = avcodec_find_encoder_by_name(latin.constData());
+    if (!encoder) {
+        const AVCodecDescriptor* desc = avcodec_descriptor_get_by_name(latin.constData());
+        encoder = desc ? avcodec_find_encoder(desc->id) : nullptr;
+    }
+    if (!encoder || !encoder->pix_fmts)
+        return encoder != nullptr;
+    for (const AVPixelFormat* format = encoder->pix_fmts; *format != AV_PIX_FMT_NONE; ++format)
+        if (*format == AV_PIX_FMT_YUV420P)
+            return true;
+    return false;
+}
+
 bool EncodesGif(const ConverterSettings& s) {
     return IsGifOutput(s.DestFile) || s.ForceFormat.trimmed() == QLatin1String("gif") ||
            SplitAtBlanks(s.VideoCodec).value(0) == QLatin1String("gif");
@@ -239,7 +264,7 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f) {
 
         // Pixels: 8-bit 4:2:0 is what every player and device decodes; 10-bit or 4:2:2
         // would make x264 write High 10 or High 4:2:2. GIF makes its own palette.
-        if (!gif && f.pixelFormat != QLatin1String("yuv420p") &&
+        if (!gif && TakesYuv420(s) && f.pixelFormat != QLatin1String("yuv420p") &&
             f.pixelFormat != QLatin1String("yuvj420p"))
             fit.switches << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
     }
@@ -255,7 +280,8 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f) {
     if (audio.size() > 1 || !subtitles.isEmpty() || videos.size() > 1) {
         if (picture)
             fit.switches << QStringLiteral("-map") << QStringLiteral("0:%1").arg(f.videoStream);
-        if (f.hasAudio())
+        // A GIF holds pictures only: naming a sound track for it would fail the muxer.
+        if (f.hasAudio() && !gif)
             fit.switches << QStringLiteral("-map")
                          << QStringLiteral("0:%1").arg(f.defaultAudioStream);
         const QString subtitleCodec = picture ? TextSubtitleCodecFor(s) : QString();

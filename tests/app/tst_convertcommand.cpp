@@ -354,10 +354,17 @@ void TestConvertCommand::exitStatus() {
 
 // One line (or JSON object) per file, as each finishes: a failed file's output is removed,
 // a missing file or a URL of another machine is told without starting a transcoder, and a
-// file:// URL names its local file.
+// file:// URL names its local file; a file that is no media is told so, and no transcoder
+// is started for it.
 void TestConvertCommand::linesAndJson() {
     const QString good = source("good.mp4");
     const QString bad = source("bad.mp4", "fail Unknown encoder 'nothing'");
+    const QString notes = m_media + "/notes.mp4";
+    {
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Shopping list: milk, bread.\n");
+    }
     const QString missing = m_media + "/missing.mp4";
     const QString byUrl = source("by url #1.mp4");
     const QString remote = QStringLiteral("smb://server/share/clip.mp4");
@@ -370,6 +377,7 @@ void TestConvertCommand::linesAndJson() {
                                 fake("fake_pace"),
                                 good,
                                 bad,
+                                notes,
                                 missing,
                                 QUrl::fromLocalFile(byUrl).toString(QUrl::FullyEncoded),
                                 remote};
@@ -381,11 +389,13 @@ void TestConvertCommand::linesAndJson() {
                                "failed: " + missing + ": no such file",
                                "converted: " + good + " \u2192 " + m_out + "/good.avi",
                                "failed: " + bad + ": Unknown encoder 'nothing'",
+                               "failed: " + notes + ": not a video or sound file",
                                "converted: " + byUrl + " \u2192 " + m_out + "/by url #1.avi",
                            }));
     QCOMPARE(QDir(m_out).entryList(QDir::Files, QDir::Name),
              QStringList({"by url #1.avi", "good.avi"}));
     QVERIFY2(text.err.isEmpty(), qPrintable(text.err)); // not a terminal: no progress line
+    QVERIFY(!started().contains(notes));
 
     const Ran json = run(arguments + QStringList{"--json"});
     QCOMPARE(json.exitCode, 1);
@@ -402,6 +412,7 @@ void TestConvertCommand::linesAndJson() {
             {{"status", "failed"}, {"source", missing}, {"reason", "no such file"}},
             {{"status", "converted"}, {"source", good}, {"output", m_out + "/good0.avi"}},
             {{"status", "failed"}, {"source", bad}, {"reason", "Unknown encoder 'nothing'"}},
+            {{"status", "failed"}, {"source", notes}, {"reason", "not a video or sound file"}},
             {{"status", "converted"}, {"source", byUrl}, {"output", m_out + "/by url #10.avi"}},
         }));
 }

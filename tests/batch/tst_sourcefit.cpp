@@ -216,6 +216,8 @@ void TestSourceFit::resultPlaysRight_data() {
                                 << "" << false << false << true << 2 << "";
     QTest::newRow("default of two tracks") << K::TwoAudio << "Zune MPEG-4 Video"
                                            << "" << false << true << true << 2 << "";
+    QTest::newRow("two tracks to gif") << K::TwoAudio << "Animated GIF (160x120) GIF"
+                                       << "" << true << false << false << 0 << "";
     // Other streams: text subtitles where the container holds text, nothing failing.
     QTest::newRow("subtitle to mp4") << K::Subtitled << "Zune MPEG-4 Video"
                                      << "" << false << false << true << 2 << "mov_text";

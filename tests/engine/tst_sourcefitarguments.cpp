@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The transcoder's arguments fitted to what the source holds: added after the profile's
+// own switches, and only where the source needs them.
+#include "engine/ConverterSettings.h"
+#include "engine/MediaFacts.h"
+#include "profiles/Catalogue.h"
+#include "profiles/ProfileCases.h"
+#include "profiles/ProfileTable.h"
+
+#include <QTest>
+
+using namespace clipvane;
+
+namespace {
+
+// A clean source: 8-bit 4:2:0, square pixels, upright, SDR, constant rate, one picture
+// and one stereo track.
+MediaFacts PlainSource(int width = 640, int height = 480) {
+    MediaFacts f;
+    f.hasVideo = true;
+    f.videoStream = 0;
+    f.width = width;
+    f.height = height;
+    f.pixelFormat = QStringLiteral("yuv420p");
+    f.frameRate = f.averageFrameRate = 30;
+    MediaFacts::Stream video;
+    video.index = 0;
+    video.kind = MediaFacts::StreamKind::Video;
+    MediaFacts::Stream audio;
+    audio.index = 1;
+    audio.kind = MediaFacts::StreamKind::Audio;
+    audio.channels = 2;
+    audio.isDefault = true;
+    f.streams = {video, audio};
+    f.defaultAudioStream = 1;
+    return f;
+}
+
+ConverterSettings SettingsOf(const QString& profile) {
+    ConverterSettings s;
+    const std::optional<ProfileRow> row = ProfileTable::rowFor(profile, test::firstStartValues());
+    if (row) {
+        ProfileTable::apply(*row, s);
+        s.DestFile = QStringLiteral("/out/clip") + row->extension;
+    }
+    s.SourceFile = QStringLiteral("/in/clip.mkv");
+    return s;
+}
+
+QString ValueAfter(const QStringList& args, const QString& option) {
+    const qsizetype at = args.lastIndexOf(option);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+}
+
+} // namespace
+
+class TestSourceFitArguments : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanSourceOfTheFramesShapeKeepsTheArguments_data();
+    void cleanSourceOfTheFramesShapeKeepsTheArguments();
+    void sourceNeedsAreAddedAfterTheProfilesSwitches_data();
+    void sourceNeedsAreAddedAfterTheProfilesSwitches();
+    void eightBitsWhereTheEncoderTakesThem_data();
+    void eightBitsWhereTheEncoderTakesThem();
+};
+
+void TestSourceFitArguments::cleanSourceOfTheFramesShapeKeepsTheArguments_data() {
+    QTest::addColumn<QString>("profile");
+    for (const QString& profile : Catalogue::profiles())
+        QTest::newRow(qPrintable(profile)) << profile;
+}
+
+// Every profile: a clean source whose shape is the frame's gets exactly the arguments the
+// settings alone give.
+void TestSourceFitArguments::cleanSourceOfTheFramesShapeKeepsTheArguments() {
+    QFETCH(QString, profile);
+    const ConverterSettings s = SettingsOf(profile);
+    int width = 640;
+    int height = 480;
+    const QStringList size = s.VideoSize.split(QLatin1Char('x'));
+    if (size.size() == 2) {
+        width = size[0].toInt() * 2;
+        height = size[1].toInt() * 2;
+    }
+    const MediaFacts source = PlainSource(width, height);
+    QCOMPARE(BuildTranscoderArguments(s, true, &source), BuildTranscoderArguments(s, true));
+}
+
+void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<MediaFacts>("source");
+    QTest::addColumn<QString>("filters");   // the -vf value; "" none
+    QTest::addColumn<QStringList>("added"); // what stands between the filters and the output
+
+    MediaFacts wide = PlainSource(1280, 720);
+    QTest::newRow("16:9 into 4:3 is letterboxed")
+        << "iPOD Video (320x240) MPEG4" << wide
+        << "scale=320:180,setsar=1,pad=320:240:(ow-iw)/2:(oh-ih)/2:black" << QStringList();
+    MediaFacts portrait = PlainSource(240, 320);
+    QTest::newRow("portrait is pillarboxed, after deinterlacing")
+        << "AVI (MPEG4-DivX-Compatible)" << portrait
+        << "yadif,scale=180:240,setsar=1,pad=320:240:(ow-iw)/2:(oh-ih)/2:black" << QStringList();
+    MediaFacts turned = PlainSource(320, 240);
+    turned.rotation = 90;
+    QTest::newRow("turned by the matrix: fitted as shown")
+        << "iPhone Video" << turned
+        << "scale=180:240,setsar=1,pad=320:240:(ow-iw)/2:(oh-ih)/2:black" << QStringList();
+    MediaFacts dvd = PlainSource(720, 480);
+    dvd.sarNum = 32;
+    dvd.sarDen = 27;
+    QTest::newRow("anamorphic kept as shown, square pixels, even sizes")
+        << "WMV(WindowsMedia-Compatible)" << dvd << "yadif,scale=854:480,setsar=1" << QStringList();
+    QTest::newRow("anamorphic before the GIF's own scaling")
+        << "Animated GIF (64x48) GIF" << dvd
+        << "scale=64:36,setsar=1,pad=64:48:(ow-iw)/2:(oh-ih)/2:black,scale=s=64x48,fps=2,"
+           "split[pictures][forpalette];[forpalette]palettegen[palette];[pictures][palette]"
+           "paletteuse"
+        << QStringList();
+    MediaFacts deep = PlainSource();
+    deep.pixelFormat = QStringLiteral("yuv422p10le");
+    deep.bitDepth = 10;
+    QTest::newRow("10-bit 4:2:2 becomes 8-bit 4:2:0")
+        << "QuickTime MOV" << deep << "yadif" << QStringList{"-pix_fmt", "yuv420p"};
+    QTest::newRow("a GIF makes its own palette from 10-bit")
+        << "Animated GIF (Same as Input) GIF" << deep
+        << "fps=2,split[pictures][forpalette];[forpalette]palettegen[palette];[pictures]"
+           "[palette]paletteuse"
+        << QStringList();
+    QTest::newRow("PSP AVC: its H.264 limits, then 8 bits")
+        << "Sony PSP (PSP AVC)" << deep
+        << "scale=278:208,setsar=1,pad=368:208:(ow-iw)/2:(oh-ih)/2:black"
+        << QStringList{"-profile:v", "main", "-level:v", "3.0", "-pix_fmt", "yuv420p"};
+    MediaFacts pq = deep;
+    pq.pixelFormat = QStringLiteral("yuv420p10le");
+    pq.transfer = MediaFacts::Transfer::Pq;
+    pq.colorTransfer = QStringLiteral("smpte2084");
+    pq.colorPrimaries = QStringLiteral("bt2020");
+    pq.colorSpace = QStringLiteral("bt2020nc");
+    QTest::newRow("PQ tone-mapped and tagged as SDR")
+        << "MPEG (Max Compatible)" << pq
+        << "yadif,zscale=tin=smpte2084:pin=bt2020:min=bt2020nc:t=linear:npl=100,"
+           "format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=mobius:param=0.5:desat=0,"
+           "zscale=t=bt709:m=bt709:r=tv,format=yuv420p"
+        << QStringList{"-color_primaries", "bt709", "-color_trc", "bt709",  "-colorspace", "bt709",
+                       "-color_range",     "tv",    "-pix_fmt",   "yuv420p"};
+    MediaFacts tracks = PlainSource();
+    MediaFacts::Stream surround;
+    surround.index = 1;
+    surround.kind = MediaFacts::StreamKind::Audio;
+    surround.channels = 6;
+    MediaFacts::Stream stereo = surround;
+    stereo.index = 2;
+    stereo.channels = 2;
+    stereo.isDefault = true;
+    MediaFacts::Stream text;
+    text.index = 3;
+    text.kind = MediaFacts::StreamKind::Subtitle;
+    text.textSubtitle = true;
+    MediaFacts::Stream pictures = text;
+    pictures.index = 4;
+    pictures.textSubtitle = false;
+    tracks.streams = {tracks.streams[0], surround, stereo, pictures, text};
+    tracks.defaultAudioStream = 2;
+    QTest::newRow("the default track and the text subtitle, into MP4")
+        << "Zune MPEG-4 Video" << tracks << ""
+        << QStringList{"-map", "0:0", "-map", "0:2", "-map", "0:3", "-c:s", "mov_text"};
+    QTest::newRow("no subtitle into AVI")
+        << "Sony PSP (Normal)" << tracks
+        << "scale=278:208,setsar=1,pad=368:208:(ow-iw)/2:(oh-ih)/2:black"
+        << QStringList{"-map", "0:0", "-map", "0:2"};
+    QTest::newRow("a GIF: the picture alone")
+        << "Animated GIF (Same as Input) GIF" << tracks
+        << "fps=2,split[pictures][forpalette];[forpalette]palettegen[palette];[pictures]"
+           "[palette]paletteuse"
+        << QStringList{"-map", "0:0"};
+    QTest::newRow("sound only: the default track alone")
+        << "MP3 Sound (MP3)" << tracks << "" << QStringList{"-map", "0:2"};
+    MediaFacts five = PlainSource();
+    five.streams[1].channels = 6;
+    QTest::newRow("5.1 mixed to stereo where the profile names no channels")
+        << "iPOD Nano (MP3)" << five << "" << QStringList{"-ac", "2"};
+    QTest::newRow("5.1 into the profile's own channel count")
+        << "3GP (for Mobile)" << five
+        << "scale=176:132,setsar=1,pad=176:144:(ow-iw)/2:(oh-ih)/2:black" << QStringList();
+}
+
+void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches() {
+    QFETCH(QString, profile);
+    QFETCH(MediaFacts, source);
+    QFETCH(QString, filters);
+    QFETCH(QStringList, added);
+
+    const ConverterSettings s = SettingsOf(profile);
+    const QStringList plain = BuildTranscoderArguments(s, true);
+    const QStringList fitted =
+        BuildTranscoderArguments(s, true, &source, ProfileTable::targetSwitchesFor(profile));
+    QCOMPARE(ValueAfter(fitted, QStringLiteral("-vf")), filters);
+
+    // The profile's own switches stand first and unchanged, the filters apart.
+    QStringList ownSwitches = plain;
+    ownSwitches.removeLast(); // the destination
+    const qsizetype vf = ownSwitches.indexOf(QStringLiteral("-vf"));
+    if (vf >= 0)
+        ownSwitches.remove(vf, 2);
+    QStringList head = fitted.mid(0, ownSwitches.size());
+    QCOMPARE(head, ownSwitches);
+
+    QStringList rest = fitted.mid(ownSwitches.size());
+    rest.removeLast();
+    if (rest.value(0) == QLatin1String("-vf"))
+        rest.remove(0, 2);
+    QCOMPARE(rest, added);
+    QCOMPARE(fitted.last(), plain.last());
+}
+
+void TestSourceFitArguments::eightBitsWhereTheEncoderTakesThem_data() {
+    QTest::addColumn<QString>("codec"); // as the custom box holds it
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("eightBits");
+
+    QTest::newRow("h264") << "h264"
+                          << "/out/c.mkv" << true;
+    QTest::newRow("xvid") << "xvid"
+                          << "/out/c.avi" << true;
+    QTest::newRow("flash h263") << "h263"
+                                << "/out/c.flv" << true;
+    QTest::newRow("container's own") << ""
+                                     << "/out/c.mov" << true;
+    // RGB-only and full-range encoders choose for themselves.
+    QTest::newRow("png") << "png"
+                         << "/out/c.avi" << false;
+    QTest::newRow("mjpeg") << "mjpeg"
+                           << "/out/c.avi" << false;
+    QTest::newRow("unknown to FFmpeg") << "nothing"
+                                       << "/out/c.avi" << false;
+}
+
+void TestSourceFitArguments::eightBitsWhereTheEncoderTakesThem() {
+    QFETCH(QString, codec);
+    QFETCH(QString, destination);
+    QFETCH(bool, eightBits);
+
+    ConverterSettings s;
+    s.SourceFile = QStringLiteral("/in/clip.mkv");
+    s.DestFile = destination;
+    s.VideoCodec = codec;
+    MediaFacts deep = PlainSource();
+    deep.pixelFormat = QStringLiteral("yuv420p10le");
+    const QStringList args = BuildTranscoderArguments(s, true, &deep);
+    QCOMPARE(ValueAfter(args, QStringLiteral("-pix_fmt")),
+             eightBits ? QStringLiteral("yuv420p") : QString());
+}
+
+QTEST_GUILESS_MAIN(TestSourceFitArguments)
+#include "tst_sourcefitarguments.moc"
