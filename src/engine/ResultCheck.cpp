@@ -54,7 +54,7 @@ MediaHeader MediaHeader::read(const QString& path) {
     }
     header.readable = true;
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
-        header.durationUs = av_rescale_q(context->duration, AV_TIME_BASE_Q, {1, 1000000});
+        header.durationUs = av_rescale(context->duration, 1000000, AV_TIME_BASE);
     header.durationGuessed = context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
