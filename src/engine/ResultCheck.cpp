@@ -54,7 +54,8 @@ MediaHeader MediaHeader::read(const QString& path) {
     }
     header.readable = true;
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
-        header.durationUs = av_rescale_q(context->duration, AV_TIME_BASE_Q, {1, 1000000});
+        header.durationUs = av_rescale(context->duration, 1000000, AV_TIME_BASE);
+    header.durationGuessed = context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
         switch (stream->codecpar->codec_type) {
@@ -89,7 +90,7 @@ QString CheckResult(const MediaHeader& source, const MediaHeader& result, const 
     }
     if (!result.hasVideo && !result.hasAudio)
         return QStringLiteral("the result holds neither pictures nor sound");
-    if (source.durationUs > 0 && result.durationUs >= 0) {
+    if (source.durationUs > 0 && !source.durationGuessed && result.durationUs >= 0) {
         const qint64 tolerance =
             std::max<qint64>(1000000, static_cast<qint64>(std::llround(source.durationUs * 0.02)));
         if (result.durationUs < source.durationUs - tolerance)

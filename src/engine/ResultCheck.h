@@ -11,7 +11,10 @@ namespace clipvane {
 struct MediaHeader {
     bool readable = false;
     qint64 durationUs = -1; // -1: not known
-    bool hasVideo = false;  // moving pictures (a cover picture does not count)
+    // The length was guessed from the bit rate and the file's size (a sound file with a
+    // varying rate and no index): no measure to hold a result to.
+    bool durationGuessed = false;
+    bool hasVideo = false; // moving pictures (a cover picture does not count)
     bool hasAudio = false;
 
     static MediaHeader read(const QString& path);

@@ -71,7 +71,7 @@ void TestKeyboard::tabFollowsTheScreen_data() {
     // within it.
     const QStringList custom = {"Combo2", "Combo3", "Combo7", "Combo8", "Combo9", "Check1",
                                 "Check2", "Combo4", "Combo5", "Combo6", "Option1"};
-    const QStringList output = {"Option3", "Text2", "PushButton2", "PushButton5"};
+    const QStringList output = {"Option3", "Text2", "PushButton2", "SkipExisting", "PushButton5"};
 
     QTest::newRow("custom format, to a folder")
         << "Custom Format" << false << false << listPart + custom + output;
@@ -79,10 +79,11 @@ void TestKeyboard::tabFollowsTheScreen_data() {
     // folder box when results go beside the sources.
     QTest::newRow("named profile, beside the sources")
         << "AVI (MPEG4-XviD-Best Quality)" << false << true
-        << listPart + QStringList{"Option3", "PushButton5"};
+        << listPart + QStringList{"Option3", "SkipExisting", "PushButton5"};
     // "Stop" shows under "Start Converting" while a run goes on.
     QTest::newRow("during a run") << "AVI (MPEG4-XviD-Best Quality)" << true << true
-                                  << listPart + QStringList{"Option3", "PushButton5", "StopButton"};
+                                  << listPart + QStringList{"Option3", "SkipExisting",
+                                                            "PushButton5", "StopButton"};
 }
 
 void TestKeyboard::tabFollowsTheScreen() {
@@ -189,7 +190,7 @@ void TestKeyboard::mnemonicsDoNotClash() {
     }
     owners.sort();
     QCOMPARE(owners, (QStringList{"Cancel", "Option3", "Option4", "PushButton1", "PushButton3",
-                                  "PushButton4", "PushButton5", "PushButton6"}));
+                                  "PushButton4", "PushButton5", "PushButton6", "SkipExisting"}));
 }
 
 void TestKeyboard::enterAndReturnPressAFocusedButton_data() {
