@@ -3,6 +3,7 @@
 
 #include "app/Failure.h"
 #include "app/StartArguments.h"
+#include "app/TerminalText.h"
 #include "batch/ConvertJobs.h"
 #include "batch/FolderWalk.h"
 #include "batch/RunReport.h"
@@ -37,7 +38,7 @@ void writeTo(FILE* stream, const QString& text) {
 }
 
 int usageError(const QString& text) {
-    writeTo(stderr, QStringLiteral("clipvane: ") + text + u'\n');
+    writeTo(stderr, QStringLiteral("clipvane: ") + EscapedForTerminal(text) + u'\n');
     return ConvertExit::Usage;
 }
 
@@ -85,13 +86,19 @@ public:
         action.sa_handler = &SignalPipe::handle;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (int i = 0; i < kCount; ++i)
-            ::sigaction(kSignals[i], &action, &m_previous[i]);
-        m_installed = true;
+        for (int i = 0; i < kCount; ++i) {
+            // A signal ignored when the program started stays ignored: `nohup` ignores
+            // SIGHUP, and a shell ignores SIGINT in the jobs it starts in the background,
+            // so that the run goes on when the terminal closes or Ctrl+C is pressed.
+            if (::sigaction(kSignals[i], nullptr, &m_previous[i]) != 0 ||
+                (!(m_previous[i].sa_flags & SA_SIGINFO) && m_previous[i].sa_handler == SIG_IGN))
+                continue;
+            m_installed[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+        }
     }
     ~SignalPipe() {
-        if (m_installed)
-            for (int i = 0; i < kCount; ++i)
+        for (int i = 0; i < kCount; ++i)
+            if (m_installed[i])
                 ::sigaction(kSignals[i], &m_previous[i], nullptr);
         m_notifier.reset();
         if (s_fds[0] >= 0) {
@@ -116,7 +123,7 @@ private:
     static inline int s_fds[2] = {-1, -1};
     struct sigaction m_previous[kCount] = {};
     std::unique_ptr<QSocketNotifier> m_notifier;
-    bool m_installed = false;
+    bool m_installed[kCount] = {};
 };
 
 ConvertLine ConvertLine::from(const QString& source, const ConvertResult& result) {
@@ -139,15 +146,19 @@ ConvertLine ConvertLine::from(const QString& source, const ConvertResult& result
 }
 
 QString ConvertLine::text() const {
+    // Each part escaped, so that whatever a file name or a transcoder's message holds, one
+    // file gives one line.
     switch (status) {
     case Status::Converted:
-        return QStringLiteral("converted: ") + source + QStringLiteral(" \u2192 ") + output;
+        return QStringLiteral("converted: ") + EscapedForTerminal(source) +
+               QStringLiteral(" \u2192 ") + EscapedForTerminal(output);
     case Status::Failed:
-        return QStringLiteral("failed: ") + source + QStringLiteral(": ") + reason;
+        return QStringLiteral("failed: ") + EscapedForTerminal(source) + QStringLiteral(": ") +
+               EscapedForTerminal(reason);
     case Status::Cancelled:
         break;
     }
-    return QStringLiteral("cancelled: ") + source;
+    return QStringLiteral("cancelled: ") + EscapedForTerminal(source);
 }
 
 QByteArray ConvertLine::json() const {
@@ -276,7 +287,7 @@ int ConvertCommand::exec() {
     setup.transcoderPath = m_transcoder->path();
     setup.jobs = m_request.jobs;
     setup.reportError = [](const QString&, const QString& text) {
-        writeTo(stderr, QStringLiteral("clipvane: ") + text + u'\n');
+        writeTo(stderr, QStringLiteral("clipvane: ") + EscapedForTerminal(text) + u'\n');
     };
     m_jobs = std::make_unique<ConvertJobs>(setup);
     QEventLoop loop;

@@ -2,6 +2,7 @@
 #include "app/ConvertCommand.h"
 #include "app/Settings.h"
 #include "app/StartArguments.h"
+#include "app/TerminalText.h"
 #include "app/instance/InstanceChannel.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Form1.h"
@@ -50,7 +51,8 @@ int main(int argc, char* argv[]) {
         break;
     }
     for (const QString& refused : start.refused)
-        print(stderr, QStringLiteral("clipvane: not a local file, skipped: %1\n").arg(refused));
+        print(stderr, QStringLiteral("clipvane: not a local file, skipped: %1\n")
+                          .arg(EscapedForTerminal(refused)));
 
     // The command line is the program's own: Qt's options come from the environment
     // (QT_QPA_PLATFORM, QT_STYLE_OVERRIDE, ...), so that no path is taken for one of them.
@@ -63,9 +65,19 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral(CLIPVANE_APP_ID));
 
     InstanceChannel channel;
-    if (channel.start(InstanceChannel::DefaultSocketPath(), start.paths) ==
-        InstanceChannel::Outcome::HandedOver)
-        return 0;
+    const InstanceChannel::Outcome outcome =
+        channel.start(InstanceChannel::DefaultSocketPath(), start.paths);
+    const QStringList notHandedOver = channel.notHandedOver();
+    if (outcome == InstanceChannel::Outcome::Unanswered)
+        print(stderr, QStringLiteral("clipvane: a Clipvane window is already open but did not "
+                                     "answer; no second window is opened.\n"));
+    for (const QString& path : notHandedOver)
+        print(stderr, QStringLiteral("clipvane: not handed to the open window: %1\n")
+                          .arg(EscapedForTerminal(path)));
+    if (outcome == InstanceChannel::Outcome::Unanswered)
+        return 1;
+    if (outcome == InstanceChannel::Outcome::HandedOver)
+        return notHandedOver.isEmpty() ? 0 : 1;
 
     Settings settings;
     QtDialogs dialogs(nullptr);

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -17,7 +18,11 @@
 #include <climits>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
 #endif
 
 namespace clipvane {
@@ -234,6 +239,15 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
+    // The source and result names as the transcoder gets them (the argument after "-i",
+    // and the last one), which its report prints unescaped.
+    QList<QByteArray> names;
+    const qsizetype input = arguments.indexOf(QStringLiteral("-i"));
+    if (input >= 0 && input + 1 < arguments.size())
+        names.append(QFile::encodeName(arguments.at(input + 1)));
+    if (!arguments.isEmpty())
+        names.append(QFile::encodeName(arguments.last()));
+    run.progress.setNames(names);
     // Both outputs are read as they arrive, so neither piles up in memory however much
     // the transcoder writes; each read is parsed at once and then let go.
     connect(&process, &QProcess::readyReadStandardOutput, &run.loop, [this, &run] {
@@ -254,8 +268,23 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
             run.loop.quit();
     });
 #ifdef Q_OS_UNIX
-    if (d->ownProcessGroup)
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // The transcoder never outlives the process that supervises it: however that process
+    // ends (killed, out of memory), the kernel kills the transcoder too. The signal is
+    // asked for in the child before it runs the transcoder; a supervisor that died before
+    // the request took effect is seen as a changed parent, and the child ends at once.
+    // The signal comes when the thread that started the child ends; the threads that run
+    // conversions live until their transcoders have ended.
+    const pid_t supervisor = ::getpid();
+    const bool ownGroup = d->ownProcessGroup;
+    process.setChildProcessModifier([supervisor, ownGroup] {
+        if (ownGroup)
+            ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+        if (::getppid() != supervisor)
+            ::_exit(127);
+    });
 #endif
     run.killTimer.setSingleShot(true);
     run.killTimer.setInterval(kTerminateGraceMs);
@@ -270,6 +299,7 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
     const QByteArray errors = process.readAllStandardError();
     run.errors.append(errors);
     run.progress.feedErrorOutput(errors);
+    run.progress.finishErrorOutput();
     run.progress.feed(process.readAllStandardOutput());
     reportProgress(run);
 }
@@ -292,8 +322,12 @@ ConversionOutcome Avc::outcomeOf(const Run& run, const QString& dest) const {
     } else if (process.error() == QProcess::FailedToStart) {
         outcome.kind = ConversionOutcome::Kind::Failed;
         outcome.errorTail = process.errorString();
-    } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
-               TellsUnwrittenOutput(outcome.errorTail)) {
+    } else if (process.exitStatus() != QProcess::NormalExit) {
+        // Killed from outside or crashed: whatever it printed last is no reason. On this
+        // platform the exit code of a process ended by a signal is the signal's number.
+        outcome.kind = ConversionOutcome::Kind::Failed;
+        outcome.stoppedBySignal = process.exitCode();
+    } else if (process.exitCode() != 0 || TellsUnwrittenOutput(outcome.errorTail)) {
         // FFmpeg exits with 0 also when the end of the file could not be written (a full
         // disk while it writes the trailer); such a file is cut off.
         outcome.kind = ConversionOutcome::Kind::Failed;

@@ -135,12 +135,63 @@ bool ProgressParser::feed(QByteArrayView bytes) {
     return blockEnded;
 }
 
+void ProgressParser::setNames(const QList<QByteArray>& names) {
+    m_names.clear();
+    m_longestName = 0;
+    for (const QByteArray& name : names) {
+        if (name.isEmpty())
+            continue;
+        m_names.append(name);
+        m_longestName = std::max(m_longestName, name.size());
+    }
+}
+
 bool ProgressParser::feedErrorOutput(QByteArrayView bytes) {
     if (m_inputReportDone)
         return false;
     const qint64 before = m_progress.durationUs;
-    m_errLines.feed(bytes, [&](QByteArrayView line) { readErrorLine(line); });
+    if (m_names.isEmpty()) {
+        readErrorBytes(bytes);
+        return m_progress.durationUs != before;
+    }
+    m_heldBack += bytes;
+    while (!m_inputReportDone) {
+        // The first whole name in what arrived is cut out; the text before it is read.
+        qsizetype at = -1;
+        qsizetype length = 0;
+        for (const QByteArray& name : std::as_const(m_names)) {
+            const qsizetype found = m_heldBack.indexOf(name);
+            if (found >= 0 && (at < 0 || found < at || (found == at && name.size() > length))) {
+                at = found;
+                length = name.size();
+            }
+        }
+        if (at >= 0) {
+            readErrorBytes(QByteArrayView(m_heldBack).first(at));
+            m_heldBack.remove(0, at + length);
+            continue;
+        }
+        // Without a whole name, only the last bytes can still begin one: the rest is read.
+        const qsizetype keep = std::min(m_heldBack.size(), m_longestName - 1);
+        readErrorBytes(QByteArrayView(m_heldBack).first(m_heldBack.size() - keep));
+        m_heldBack.remove(0, m_heldBack.size() - keep);
+        break;
+    }
+    if (m_inputReportDone)
+        m_heldBack.clear();
     return m_progress.durationUs != before;
+}
+
+bool ProgressParser::finishErrorOutput() {
+    const qint64 before = m_progress.durationUs;
+    if (!m_inputReportDone)
+        readErrorBytes(m_heldBack);
+    m_heldBack.clear();
+    return m_progress.durationUs != before;
+}
+
+void ProgressParser::readErrorBytes(QByteArrayView bytes) {
+    m_errLines.feed(bytes, [&](QByteArrayView line) { readErrorLine(line); });
 }
 
 void ProgressParser::readErrorLine(QByteArrayView line) {

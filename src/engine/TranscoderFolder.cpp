@@ -20,7 +20,26 @@ namespace {
 const QString kTranscoderResource = QStringLiteral(":/transcoder/ffmpeg");
 const QString kTranscoderName = QStringLiteral("ffmpeg.exe");
 
+// A folder of this process's own under the temporary folder, made on first use with a
+// name nobody can guess or take first (QTemporaryDir makes it as mkdtemp does: a new
+// folder, mode 0700) and removed with everything in it when the process ends. Empty when
+// it cannot be made.
+QString ProcessPrivateFolder() {
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/clipvane-XXXXXX"));
+    return folder.isValid() ? folder.path() : QString();
+}
+
 } // namespace
+
+QString UserRuntimeFolder() {
+    // Without XDG_RUNTIME_DIR, Qt falls back to a folder of a fixed name in the shared
+    // temporary folder, which another user can make first; there is no runtime folder then.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return {};
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return IsPrivateFolder(runtime) ? QDir::cleanPath(QFileInfo(runtime).absoluteFilePath())
+                                    : QString();
+}
 
 bool IsPrivateFolder(const QString& folder) {
     if (folder.isEmpty())
@@ -41,16 +60,17 @@ QString TranscoderFolder() {
     const QString temp = qEnvironmentVariable("TEMP");
     if (IsPrivateFolder(temp))
         return QDir::cleanPath(QFileInfo(temp).absoluteFilePath());
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (IsPrivateFolder(runtime))
-        return QDir::cleanPath(QFileInfo(runtime).absoluteFilePath());
-    QString tried = runtime.isEmpty() ? QStringLiteral("the runtime folder (none is set)")
-                                      : QStringLiteral("\"%1\"").arg(runtime);
-    if (!temp.isEmpty())
-        tried = QStringLiteral("\"%1\" (TEMP) nor %2").arg(temp, tried);
-    throw Failure(QStringLiteral("No private folder for the transcoder: neither %1 is a "
-                                 "folder owned by you that nobody else can write to.")
-                      .arg(tried));
+    const QString runtime = UserRuntimeFolder();
+    if (!runtime.isEmpty())
+        return runtime;
+    const QString own = ProcessPrivateFolder();
+    if (IsPrivateFolder(own))
+        return own;
+    const QString tried = temp.isEmpty() ? QString() : QStringLiteral("\"%1\" (TEMP), ").arg(temp);
+    throw Failure(QStringLiteral("No private folder for the transcoder: neither %1the runtime "
+                                 "folder nor a new folder in \"%2\" is a folder owned by you "
+                                 "that nobody else can write to.")
+                      .arg(tried, QDir::tempPath()));
 }
 
 QString TranscoderPath() {

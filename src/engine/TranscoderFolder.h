@@ -8,9 +8,16 @@ namespace clipvane {
 
 // The folder the transcoder is run from. It must be one only this user can write to, or
 // another user could plant an executable there that a run would start unchecked: TEMP
-// when it names such a folder, else the user's runtime folder when that qualifies.
-// Throws Failure, naming the folders tried, when neither does.
+// when it names such a folder, else the user's runtime folder when that qualifies, else a
+// new folder of this process's own in the temporary folder (made with a name nobody can
+// take first, removed when the process ends). Throws Failure, naming the folders tried,
+// when none can be had.
 QString TranscoderFolder();
+
+// The user's runtime folder (XDG_RUNTIME_DIR), cleaned, when it is set and private; empty
+// otherwise. Never a folder of a fixed name in the shared temporary folder, which another
+// user could make first.
+QString UserRuntimeFolder();
 
 // TranscoderFolder() + "/ffmpeg.exe". Throws like TranscoderFolder().
 QString TranscoderPath();
