@@ -2,8 +2,9 @@
 // The source's duration read from the transcoder's report while the report prints the
 // source's and the result's names as they are. The input is the first byte (the size of
 // the reads), then the source's name and the result's name, apart by a NUL byte (no name
-// can hold one); each is an absolute path, as the transcoder is given them. Whatever the
-// names hold (line breaks, "Duration: ...", "Output #0"), the duration read is the report's.
+// can hold one); each is an absolute path, as the transcoder is given them. The parser is
+// told the source's name, as the component tells it. Whatever the names hold (line breaks,
+// "Duration: ...", "Output #0"), the duration read is the report's, in any reads.
 
 #include "FuzzCheck.h"
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               result + "':\n  Stream #0:0: Video: mpeg4\n";
 
     ProgressParser pieces;
-    pieces.setNames({source, result});
+    pieces.setNames({source});
     for (qsizetype at = 0; at < report.size(); at += readSize)
         pieces.feedErrorOutput(
             QByteArrayView(report).sliced(at, std::min(readSize, report.size() - at)));
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(pieces.progress().durationUs == kDurationUs);
 
     ProgressParser whole;
-    whole.setNames({source, result});
+    whole.setNames({source});
     whole.feedErrorOutput(report);
     whole.finishErrorOutput();
     FUZZ_CHECK(whole.progress().durationUs == kDurationUs);

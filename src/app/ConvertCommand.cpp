@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <cerrno>
@@ -53,14 +54,25 @@ QString clockText(qint64 seconds) {
     return h > 0 ? QString::number(h) + u':' + mmss : mmss;
 }
 
+// Whether bytes are valid UTF-8, the encoding of file names here.
+bool IsUtf8(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = utf8(bytes);
+    return !utf8.hasError();
+}
+
 // Paths read from a list, one per line; a list written on Windows may end lines in CR LF.
-QStringList pathsIn(const QByteArray& text) {
+// A line that is not UTF-8 goes to notUtf8 as it decodes.
+QStringList pathsIn(const QByteArray& text, QStringList* notUtf8) {
     QStringList paths;
     for (QByteArray line : text.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        if (!line.isEmpty())
-            paths.append(QFile::decodeName(line));
+        if (line.isEmpty())
+            continue;
+        paths.append(QFile::decodeName(line));
+        if (!IsUtf8(line))
+            notUtf8->append(paths.last());
     }
     return paths;
 }
@@ -211,6 +223,8 @@ bool ConvertCommand::collectSources(QString* usageError) {
         const QString local = LocalPathOfArgument(argument, QDir::currentPath());
         if (!local.isEmpty()) {
             given.append(local);
+            if (m_request.notUtf8.contains(argument))
+                m_request.notUtf8.append(local);
             continue;
         }
         ConvertLine line;
@@ -229,13 +243,22 @@ bool ConvertCommand::collectSources(QString* usageError) {
                               .arg(m_request.filesFrom, list.errorString());
             return false;
         }
-        given += pathsIn(list.readAll());
+        given += pathsIn(list.readAll(), &m_request.notUtf8);
     }
     for (const QString& path : std::as_const(given)) {
         // The transcoder is always handed absolute paths: a relative name holding ":"
         // would be read as a protocol.
         const QString absolute = AbsoluteFileSystemPath(path, QDir::currentPath());
         const QFileInfo entry(absolute);
+        // Such a name decodes with replacement characters: it names another file, or none.
+        if (m_request.notUtf8.contains(path)) {
+            ConvertLine line;
+            line.source = absolute;
+            line.reason = QStringLiteral("the name is not valid UTF-8, which Clipvane cannot "
+                                         "convert");
+            m_early.append(line);
+            continue;
+        }
         if (entry.isDir()) {
             if (m_request.extension.isEmpty()) {
                 *usageError = QStringLiteral("\"%1\" is a folder: give --extension EXT to convert "

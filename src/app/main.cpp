@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,10 +26,17 @@ void print(std::FILE* stream, const QString& text) {
 int main(int argc, char* argv[]) {
     using namespace clipvane;
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
+    QStringList notUtf8;
+    for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        [[maybe_unused]] const QString checked = utf8(QByteArrayView(argv[i]));
+        if (utf8.hasError())
+            notUtf8.append(arguments.last());
+    }
     // Read before any application object exists: --help and --version need no display.
-    const StartArguments start = ParseStartArguments(arguments, QDir::currentPath());
+    StartArguments start = ParseStartArguments(arguments, QDir::currentPath());
+    start.convert.notUtf8 = notUtf8;
     switch (start.mode) {
     case StartMode::Help:
     case StartMode::Version:

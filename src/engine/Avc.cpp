@@ -239,15 +239,11 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
-    // The source and result names as the transcoder gets them (the argument after "-i",
-    // and the last one), which its report prints unescaped.
-    QList<QByteArray> names;
+    // The source's name as the transcoder gets it (the argument after "-i"), which its
+    // input report prints unescaped. The result's name comes only after that report.
     const qsizetype input = arguments.indexOf(QStringLiteral("-i"));
     if (input >= 0 && input + 1 < arguments.size())
-        names.append(QFile::encodeName(arguments.at(input + 1)));
-    if (!arguments.isEmpty())
-        names.append(QFile::encodeName(arguments.last()));
-    run.progress.setNames(names);
+        run.progress.setNames({QFile::encodeName(arguments.at(input + 1))});
     // Both outputs are read as they arrive, so neither piles up in memory however much
     // the transcoder writes; each read is parsed at once and then let go.
     connect(&process, &QProcess::readyReadStandardOutput, &run.loop, [this, &run] {

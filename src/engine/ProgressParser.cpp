@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace clipvane {
 
@@ -44,6 +45,37 @@ std::optional<double> ParseSpeed(QByteArrayView text) {
         value < 0.0)
         return std::nullopt;
     return value;
+}
+
+// Where the first of the names begins in bytes, and its length (the longest of those that
+// begin there); -1 and 0 when none is in bytes.
+std::pair<qsizetype, qsizetype> FirstName(const QByteArray& bytes, const QList<QByteArray>& names) {
+    qsizetype at = -1;
+    qsizetype length = 0;
+    for (const QByteArray& name : names) {
+        const qsizetype found = bytes.indexOf(name);
+        if (found >= 0 && (at < 0 || found < at || (found == at && name.size() > length))) {
+            at = found;
+            length = name.size();
+        }
+    }
+    return {at, length};
+}
+
+// The length of the longest end of bytes that a name begins with and goes on past: those
+// bytes may be the start of a name whose rest has not arrived yet.
+qsizetype NameStartAtEnd(const QByteArray& bytes, const QList<QByteArray>& names) {
+    qsizetype longest = 0;
+    for (const QByteArray& name : names)
+        longest = std::max(longest, name.size() - 1);
+    for (qsizetype length = std::min(bytes.size(), longest); length > 0; --length) {
+        const QByteArrayView end = QByteArrayView(bytes).last(length);
+        for (const QByteArray& name : names) {
+            if (name.size() > length && name.startsWith(end))
+                return length;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -137,12 +169,10 @@ bool ProgressParser::feed(QByteArrayView bytes) {
 
 void ProgressParser::setNames(const QList<QByteArray>& names) {
     m_names.clear();
-    m_longestName = 0;
     for (const QByteArray& name : names) {
         if (name.isEmpty())
             continue;
         m_names.append(name);
-        m_longestName = std::max(m_longestName, name.size());
     }
 }
 
@@ -156,25 +186,17 @@ bool ProgressParser::feedErrorOutput(QByteArrayView bytes) {
     }
     m_heldBack += bytes;
     while (!m_inputReportDone) {
-        // The first whole name in what arrived is cut out; the text before it is read.
-        qsizetype at = -1;
-        qsizetype length = 0;
-        for (const QByteArray& name : std::as_const(m_names)) {
-            const qsizetype found = m_heldBack.indexOf(name);
-            if (found >= 0 && (at < 0 || found < at || (found == at && name.size() > length))) {
-                at = found;
-                length = name.size();
-            }
-        }
-        if (at >= 0) {
+        // The first whole name in what arrived is cut out and the text before it read; the
+        // last bytes, while they may begin a name, wait for what follows.
+        const auto [at, length] = FirstName(m_heldBack, m_names);
+        const qsizetype open = m_heldBack.size() - NameStartAtEnd(m_heldBack, m_names);
+        if (at >= 0 && at < open) {
             readErrorBytes(QByteArrayView(m_heldBack).first(at));
             m_heldBack.remove(0, at + length);
             continue;
         }
-        // Without a whole name, only the last bytes can still begin one: the rest is read.
-        const qsizetype keep = std::min(m_heldBack.size(), m_longestName - 1);
-        readErrorBytes(QByteArrayView(m_heldBack).first(m_heldBack.size() - keep));
-        m_heldBack.remove(0, m_heldBack.size() - keep);
+        readErrorBytes(QByteArrayView(m_heldBack).first(open));
+        m_heldBack.remove(0, open);
         break;
     }
     if (m_inputReportDone)
@@ -184,8 +206,12 @@ bool ProgressParser::feedErrorOutput(QByteArrayView bytes) {
 
 bool ProgressParser::finishErrorOutput() {
     const qint64 before = m_progress.durationUs;
-    if (!m_inputReportDone)
-        readErrorBytes(m_heldBack);
+    // Nothing more comes: every whole name left is cut out, the first and longest first.
+    while (!m_inputReportDone && !m_heldBack.isEmpty()) {
+        const auto [at, length] = FirstName(m_heldBack, m_names);
+        readErrorBytes(QByteArrayView(m_heldBack).first(at < 0 ? m_heldBack.size() : at));
+        m_heldBack.remove(0, at < 0 ? m_heldBack.size() : at + length);
+    }
     m_heldBack.clear();
     return m_progress.durationUs != before;
 }

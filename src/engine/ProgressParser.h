@@ -37,11 +37,11 @@ public:
 
     // Bytes of the standard output. True when a block ended with them.
     bool feed(QByteArrayView bytes);
-    // The names the transcoder was given (the source and the result), as the bytes it was
-    // given them in. Its report prints them as they are, so a name holding a line break and
-    // "  Duration: ..." would pass for a line of the report and fake the source's length;
-    // each whole name is taken out of the error output before its lines are read. Set
-    // before the first feedErrorOutput.
+    // Names the transcoder was given (the source's), as the bytes it was given them in. Its
+    // report prints them as they are, so a name holding a line break and "  Duration: ..."
+    // would pass for a line of the report and fake the source's length; each whole name is
+    // taken out of the error output before its lines are read (where several begin at one
+    // place, the longest). Set before the first feedErrorOutput.
     void setNames(const QList<QByteArray>& names);
     // Bytes of the error output. True when they told the source's duration.
     bool feedErrorOutput(QByteArrayView bytes);
@@ -79,7 +79,6 @@ private:
     Lines m_errLines;
     QList<QByteArray> m_names; // taken out of the error output
     QByteArray m_heldBack;     // the end of the error output, while it may begin a name
-    qsizetype m_longestName = 0;
     Block m_block;
     TranscodeProgress m_progress;
     bool m_ended = false;

@@ -21,6 +21,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "profiles/ProfileCases.h"
 #include "support/Probe.h"
 #include "support/RecordedArguments.h"
@@ -77,6 +80,7 @@ private slots:
     void filesFromStandardInput();
     void folderWithExtension();
     void namesAreWhatTheySay();
+    void namesThatAreNotUtf8AreToldNotMistaken();
     void signalCancelsOwnConversions_data();
     void signalCancelsOwnConversions();
     void killedProgramTakesItsTranscoderAlong();
@@ -504,8 +508,7 @@ void TestConvertCommand::namesAreWhatTheySay() {
     const QString out = work + ":out";
     const QStringList lines = ran.lines();
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines.at(0),
-             "converted: " + work + "file:x.mp4" + " \u2192 " + out + "/file:x.avi");
+    QCOMPARE(lines.at(0), "converted: " + work + "file:x.mp4" + " \u2192 " + out + "/file:x.avi");
     const QString escaped = m_media + "/a\\nconverted: x.mp4 \u2192 y.avi\\r\\x1b[2K";
     QVERIFY2(lines.at(1) == "converted: " + escaped + ".mp4 \u2192 " + out + "/" +
                                 escaped.section(u'/', -1) + ".avi" ||
@@ -513,6 +516,26 @@ void TestConvertCommand::namesAreWhatTheySay() {
              qPrintable(lines.at(1)));
     QCOMPARE(lines.at(2), "converted: " + listed + " \u2192 " + out + "/listed.avi");
     QCOMPARE(ran.exitCode, lines.at(1).startsWith("failed: ") ? 1 : 0);
+}
+
+// A name whose bytes are not UTF-8 cannot be handed on as those bytes: it is told as such,
+// not as missing, and never taken for the file its replacement characters would name.
+void TestConvertCommand::namesThatAreNotUtf8AreToldNotMistaken() {
+    const QByteArray raw = QFile::encodeName(m_media) + "/a\xff.mp4";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // The file the name would decode to, with a replacement character.
+    const QString twin = source(QStringLiteral("a\ufffd.mp4"));
+    const Ran ran = run({"--convert", "--profile", kXvid, "--output-folder", m_out, "--transcoder",
+                         fake("fake_pace"), "--files-from", "-"},
+                        raw + '\n');
+    QCOMPARE(ran.exitCode, 1);
+    QCOMPARE(ran.lines(), QStringList{"failed: " + twin +
+                                      ": the name is not valid UTF-8, which Clipvane "
+                                      "cannot convert"});
+    QCOMPARE(started(), QStringList());
+    QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
 }
 
 // A signal cancels the program's own conversions, keeps what they wrote, leaves no
