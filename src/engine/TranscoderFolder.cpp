@@ -3,13 +3,17 @@
 
 #include "app/Failure.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -119,8 +123,39 @@ void WriteTranscoder(const QString& path, const QString& from) {
     }
 }
 
+QString RunFolderPrefix() {
+    return QStringLiteral("clipvane-run-%1-").arg(QSysInfo::machineHostName());
+}
+
+void RemoveAbandonedRunFolders(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const QString prefix = RunFolderPrefix();
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        {prefix + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        // "<prefix><process id>-<random>": the id of the run that made it, on this machine.
+        const QString rest = entry.fileName().mid(prefix.size());
+        bool number = false;
+        const qint64 pid = rest.section(u'-', 0, 0).toLongLong(&number);
+        if (!number || pid <= 0 || pid == ::getpid() || entry.isSymLink() ||
+            entry.ownerId() != ::geteuid())
+            continue;
+        // Only a run that is gone: a live one (or a process that took its id since) keeps
+        // its folder.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QDir(entry.filePath()).removeRecursively();
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
 PrivateTranscoder::PrivateTranscoder(const QString& from)
-    : m_folder(TranscoderFolder() + QStringLiteral("/clipvane-run-XXXXXX")) {
+    : m_folder(TranscoderFolder() + QLatin1Char('/') + RunFolderPrefix() +
+               QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX")) {
+    // A run that was killed could not remove its folder; the next run does.
+    RemoveAbandonedRunFolders(TranscoderFolder());
     // QTemporaryDir makes the folder with a unique name and mode 0700, and removes it with
     // everything in it when this object goes.
     if (!m_folder.isValid())

@@ -590,6 +590,13 @@ void TestConvertCommand::killedProgramTakesItsTranscoderAlong() {
     QVERIFY(process->waitForFinished(20000));
     QCOMPARE(process->exitStatus(), QProcess::CrashExit);
     QTRY_COMPARE_WITH_TIMEOUT(stillRunningFrom(m_temp), QStringList(), 1000);
+
+    // The killed run could not remove its folder; the next run does.
+    QCOMPARE(QDir(m_temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    const Ran next = run({"--convert", "--profile", kXvid, "--output-folder", m_out, "--transcoder",
+                          fake("fake_pace"), source("next.mp4")});
+    QCOMPARE(next.exitCode, 0);
+    QVERIFY(QDir(m_temp).isEmpty());
 }
 
 // A signal that was ignored when the program started (`nohup` ignores SIGHUP) does not end

@@ -50,6 +50,7 @@ private slots:
     void placeLeavesAnExistingFileAlone();
     void placeIntoUnwritableFolderFails();
     void withoutRuntimeFolderAPrivateOneIsMade();
+    void foldersOfKilledRunsAreRemoved();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -239,6 +240,41 @@ void TestTranscoderFolder::withoutRuntimeFolderAPrivateOneIsMade() {
     QVERIFY(QFile::exists(media.filePath(QStringLiteral("clip.mp3"))));
     QCOMPARE(QDir(shared.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList({QFileInfo(folder).fileName(), QFileInfo(planted).fileName()}));
+}
+
+// Only the folders of runs on this machine whose process is gone are removed: not a live
+// run's, not another machine's (a TEMP shared between machines), not anything else.
+void TestTranscoderFolder::foldersOfKilledRunsAreRemoved() {
+    // The id of a process that has ended and been reaped.
+    QProcess ran;
+    ran.start(QStringLiteral("true"), {});
+    QVERIFY(ran.waitForStarted());
+    const QString deadId = QString::number(ran.processId());
+    QVERIFY(ran.waitForFinished());
+
+    const QString prefix = RunFolderPrefix();
+    const QDir folder(m_temp->path());
+    const QStringList kept = {
+        prefix + QString::number(::getppid()) + QStringLiteral("-live01"),
+        QStringLiteral("clipvane-run-elsewhere-") + deadId + QStringLiteral("-other1"),
+        QStringLiteral("unrelated-") + deadId, prefix + QStringLiteral("x-1")};
+    const QString killed = prefix + deadId + QStringLiteral("-dead01");
+    for (const QString& name : kept + QStringList{killed}) {
+        QVERIFY(folder.mkdir(name));
+        QFile inside(folder.filePath(name + QStringLiteral("/ffmpeg.exe")));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+    }
+    // A link under a run folder's name is not followed into what it names.
+    const QString target = folder.filePath(QStringLiteral("target"));
+    QVERIFY(folder.mkdir(QStringLiteral("target")));
+    const QString link = prefix + deadId + QStringLiteral("-link01");
+    QVERIFY(QFile::link(target, folder.filePath(link)));
+
+    RemoveAbandonedRunFolders(folder.path());
+    QStringList expected = kept + QStringList{QStringLiteral("target"), link};
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestTranscoderFolder)
