@@ -23,7 +23,6 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCLIPVANE_FUZZ=ON \
     -DCLIPVANE_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
-cmake --build build-fuzz --target fuzz_targets
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
@@ -31,6 +30,10 @@ if ((${#targets[@]} == 0)); then
         name=$(basename "$source" .cpp)
         targets+=("${name#fuzz_}")
     done
+    cmake --build build-fuzz --target fuzz_targets
+else
+    # Only the targets asked for are built.
+    cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 fi
 
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"

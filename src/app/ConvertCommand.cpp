@@ -3,6 +3,7 @@
 
 #include "app/Failure.h"
 #include "app/StartArguments.h"
+#include "app/TerminalText.h"
 #include "batch/ConvertJobs.h"
 #include "batch/FolderWalk.h"
 #include "batch/RunReport.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <cerrno>
@@ -37,7 +39,7 @@ void writeTo(FILE* stream, const QString& text) {
 }
 
 int usageError(const QString& text) {
-    writeTo(stderr, QStringLiteral("clipvane: ") + text + u'\n');
+    writeTo(stderr, QStringLiteral("clipvane: ") + EscapedForTerminal(text) + u'\n');
     return ConvertExit::Usage;
 }
 
@@ -52,14 +54,25 @@ QString clockText(qint64 seconds) {
     return h > 0 ? QString::number(h) + u':' + mmss : mmss;
 }
 
+// Whether bytes are valid UTF-8, the encoding of file names here.
+bool IsUtf8(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = utf8(bytes);
+    return !utf8.hasError();
+}
+
 // Paths read from a list, one per line; a list written on Windows may end lines in CR LF.
-QStringList pathsIn(const QByteArray& text) {
+// A line that is not UTF-8 goes to notUtf8 as it decodes.
+QStringList pathsIn(const QByteArray& text, QStringList* notUtf8) {
     QStringList paths;
     for (QByteArray line : text.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        if (!line.isEmpty())
-            paths.append(QFile::decodeName(line));
+        if (line.isEmpty())
+            continue;
+        paths.append(QFile::decodeName(line));
+        if (!IsUtf8(line))
+            notUtf8->append(paths.last());
     }
     return paths;
 }
@@ -85,13 +98,19 @@ public:
         action.sa_handler = &SignalPipe::handle;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (int i = 0; i < kCount; ++i)
-            ::sigaction(kSignals[i], &action, &m_previous[i]);
-        m_installed = true;
+        for (int i = 0; i < kCount; ++i) {
+            // A signal ignored when the program started stays ignored: `nohup` ignores
+            // SIGHUP, and a shell ignores SIGINT in the jobs it starts in the background,
+            // so that the run goes on when the terminal closes or Ctrl+C is pressed.
+            if (::sigaction(kSignals[i], nullptr, &m_previous[i]) != 0 ||
+                (!(m_previous[i].sa_flags & SA_SIGINFO) && m_previous[i].sa_handler == SIG_IGN))
+                continue;
+            m_installed[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+        }
     }
     ~SignalPipe() {
-        if (m_installed)
-            for (int i = 0; i < kCount; ++i)
+        for (int i = 0; i < kCount; ++i)
+            if (m_installed[i])
                 ::sigaction(kSignals[i], &m_previous[i], nullptr);
         m_notifier.reset();
         if (s_fds[0] >= 0) {
@@ -116,7 +135,7 @@ private:
     static inline int s_fds[2] = {-1, -1};
     struct sigaction m_previous[kCount] = {};
     std::unique_ptr<QSocketNotifier> m_notifier;
-    bool m_installed = false;
+    bool m_installed[kCount] = {};
 };
 
 ConvertLine ConvertLine::from(const QString& source, const ConvertResult& result) {
@@ -141,19 +160,25 @@ ConvertLine ConvertLine::from(const QString& source, const ConvertResult& result
 }
 
 QString ConvertLine::text() const {
+    // Each part escaped, so that whatever a file name or a transcoder's message holds, one
+    // file gives one line.
     switch (status) {
     case Status::Converted:
-        return QStringLiteral("converted: ") + source + QStringLiteral(" \u2192 ") + output;
+        return QStringLiteral("converted: ") + EscapedForTerminal(source) +
+               QStringLiteral(" \u2192 ") + EscapedForTerminal(output);
     case Status::Failed:
-        return QStringLiteral("failed: ") + source + QStringLiteral(": ") + reason;
+        return QStringLiteral("failed: ") + EscapedForTerminal(source) + QStringLiteral(": ") +
+               EscapedForTerminal(reason);
     case Status::Skipped:
-        return QStringLiteral("skipped: ") + source + QStringLiteral(" \u2192 ") + output;
+        return QStringLiteral("skipped: ") + EscapedForTerminal(source) +
+               QStringLiteral(" \u2192 ") + EscapedForTerminal(output);
     case Status::Cancelled:
         break;
     }
     if (!output.isEmpty())
-        return QStringLiteral("cancelled: ") + source + QStringLiteral(" \u2192 ") + output;
-    return QStringLiteral("cancelled: ") + source;
+        return QStringLiteral("cancelled: ") + EscapedForTerminal(source) +
+               QStringLiteral(" \u2192 ") + EscapedForTerminal(output);
+    return QStringLiteral("cancelled: ") + EscapedForTerminal(source);
 }
 
 QByteArray ConvertLine::json() const {
@@ -209,6 +234,8 @@ bool ConvertCommand::collectSources(QString* usageError) {
         const QString local = LocalPathOfArgument(argument, QDir::currentPath());
         if (!local.isEmpty()) {
             given.append(local);
+            if (m_request.notUtf8.contains(argument))
+                m_request.notUtf8.append(local);
             continue;
         }
         ConvertLine line;
@@ -227,13 +254,22 @@ bool ConvertCommand::collectSources(QString* usageError) {
                               .arg(m_request.filesFrom, list.errorString());
             return false;
         }
-        given += pathsIn(list.readAll());
+        given += pathsIn(list.readAll(), &m_request.notUtf8);
     }
     for (const QString& path : std::as_const(given)) {
         // The transcoder is always handed absolute paths: a relative name holding ":"
         // would be read as a protocol.
         const QString absolute = AbsoluteFileSystemPath(path, QDir::currentPath());
         const QFileInfo entry(absolute);
+        // Such a name decodes with replacement characters: it names another file, or none.
+        if (m_request.notUtf8.contains(path)) {
+            ConvertLine line;
+            line.source = absolute;
+            line.reason = QStringLiteral("the name is not valid UTF-8, which Clipvane cannot "
+                                         "convert");
+            m_early.append(line);
+            continue;
+        }
         if (entry.isDir()) {
             if (m_request.extension.isEmpty()) {
                 *usageError = QStringLiteral("\"%1\" is a folder: give --extension EXT to convert "
@@ -286,7 +322,7 @@ int ConvertCommand::exec() {
     setup.jobs = m_request.jobs;
     setup.skipExisting = m_request.skipExisting;
     setup.reportError = [](const QString&, const QString& text) {
-        writeTo(stderr, QStringLiteral("clipvane: ") + text + u'\n');
+        writeTo(stderr, QStringLiteral("clipvane: ") + EscapedForTerminal(text) + u'\n');
     };
     m_jobs = std::make_unique<ConvertJobs>(setup);
     QEventLoop loop;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ConvertOptions.h"
 
+#include "app/StartArguments.h"
 #include "profiles/Catalogue.h"
 
 #include <QCommandLineParser>
@@ -192,10 +193,13 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
                                             "DIR or --beside-source."));
     if (folder) {
         const QString dir = parser.value(QStringLiteral("output-folder"));
-        if (!QFileInfo(dir).isDir())
+        // Read as a path in the file system, also when it starts with ":" (which Qt's file
+        // classes would take for one of the program's built-in resources).
+        const QString absolute = AbsoluteFileSystemPath(dir, QDir::currentPath());
+        if (!QFileInfo(absolute).isDir())
             return fail(QStringLiteral("Folder does not exist: %1").arg(dir));
         values.Option3 = true;
-        values.Text2 = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+        values.Text2 = QDir::cleanPath(absolute);
     } else {
         values.Option4 = true;
     }
@@ -216,6 +220,8 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
     if (parser.isSet(QStringLiteral("extension")) && request.extension.isEmpty())
         return fail(QStringLiteral("--extension needs an extension, such as mp4."));
     request.filesFrom = parser.value(QStringLiteral("files-from"));
+    if (!request.filesFrom.isEmpty() && request.filesFrom != QStringLiteral("-"))
+        request.filesFrom = AbsoluteFileSystemPath(request.filesFrom, QDir::currentPath());
     request.paths = parser.positionalArguments();
     if (request.paths.isEmpty() && !parser.isSet(QStringLiteral("files-from")))
         return fail(QStringLiteral("No files to convert: give their paths, or --files-from."));
@@ -223,6 +229,8 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
     request.quiet = parser.isSet(QStringLiteral("quiet"));
     request.skipExisting = parser.isSet(QStringLiteral("skip-existing"));
     request.transcoder = parser.value(QStringLiteral("transcoder"));
+    if (!request.transcoder.isEmpty())
+        request.transcoder = AbsoluteFileSystemPath(request.transcoder, QDir::currentPath());
     return Read{request, QString()};
 }
 

@@ -4,6 +4,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -23,7 +24,7 @@ QCommandLineOption VersionOption() {
                               QStringLiteral("Show the version and exit."));
 }
 
-// An argument is read as a URL when it starts with a scheme and "//" (http://, smb://,
+// An argument may be a URL when it starts with a scheme and "//" (http://, smb://,
 // file:///...) or with "file:". Anything else is a path, also a name such as "clip:1.avi".
 bool LooksLikeUrl(const QString& argument) {
     static const QRegularExpression withAuthority(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
@@ -52,15 +53,24 @@ void AddWindowOptions(QCommandLineParser& parser) {
 QString LocalPathOfArgument(const QString& argument, const QString& workingFolder) {
     if (argument.isEmpty())
         return {};
+    // "file:clip.mp4" is a file name before it is a URL: a file of that exact name, when
+    // there is one, is what was meant; otherwise a "file:" text that is no URL of a local
+    // file with an absolute path ("file:clip.mp4", "file:a b.mp4") is such a name too.
+    const bool fileScheme = argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
+    const QString asName = AbsoluteFileSystemPath(argument, workingFolder);
+    if (fileScheme && QFileInfo(asName).exists())
+        return asName;
     if (LooksLikeUrl(argument)) {
         QUrl url(argument, QUrl::StrictMode);
         if (url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
             url.setHost(QString());
         // A file URL that names another machine would be read as a path on this one.
-        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
-            return {};
-        const QString path = url.toLocalFile();
-        return path.startsWith(u'/') ? path : QString();
+        if (url.isValid() && url.isLocalFile() && url.host().isEmpty() &&
+            url.toLocalFile().startsWith(u'/'))
+            return url.toLocalFile();
+        // "file://host/..." names a file of another machine; other schemes are no file.
+        const bool withAuthority = argument.mid(5, 2) == QStringLiteral("//");
+        return fileScheme && !withAuthority ? asName : QString();
     }
     return AbsoluteFileSystemPath(argument, workingFolder);
 }

@@ -2,6 +2,7 @@
 #include "app/ConvertCommand.h"
 #include "app/Settings.h"
 #include "app/StartArguments.h"
+#include "app/TerminalText.h"
 #include "app/instance/InstanceChannel.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Form1.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,10 +26,17 @@ void print(std::FILE* stream, const QString& text) {
 int main(int argc, char* argv[]) {
     using namespace clipvane;
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
+    QStringList notUtf8;
+    for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        [[maybe_unused]] const QString checked = utf8(QByteArrayView(argv[i]));
+        if (utf8.hasError())
+            notUtf8.append(arguments.last());
+    }
     // Read before any application object exists: --help and --version need no display.
-    const StartArguments start = ParseStartArguments(arguments, QDir::currentPath());
+    StartArguments start = ParseStartArguments(arguments, QDir::currentPath());
+    start.convert.notUtf8 = notUtf8;
     switch (start.mode) {
     case StartMode::Help:
     case StartMode::Version:
@@ -50,7 +59,8 @@ int main(int argc, char* argv[]) {
         break;
     }
     for (const QString& refused : start.refused)
-        print(stderr, QStringLiteral("clipvane: not a local file, skipped: %1\n").arg(refused));
+        print(stderr, QStringLiteral("clipvane: not a local file, skipped: %1\n")
+                          .arg(EscapedForTerminal(refused)));
 
     // The command line is the program's own: Qt's options come from the environment
     // (QT_QPA_PLATFORM, QT_STYLE_OVERRIDE, ...), so that no path is taken for one of them.
@@ -63,9 +73,19 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral(CLIPVANE_APP_ID));
 
     InstanceChannel channel;
-    if (channel.start(InstanceChannel::DefaultSocketPath(), start.paths) ==
-        InstanceChannel::Outcome::HandedOver)
-        return 0;
+    const InstanceChannel::Outcome outcome =
+        channel.start(InstanceChannel::DefaultSocketPath(), start.paths);
+    const QStringList notHandedOver = channel.notHandedOver();
+    if (outcome == InstanceChannel::Outcome::Unanswered)
+        print(stderr, QStringLiteral("clipvane: a Clipvane window is already open but did not "
+                                     "answer; no second window is opened.\n"));
+    for (const QString& path : notHandedOver)
+        print(stderr, QStringLiteral("clipvane: not handed to the open window: %1\n")
+                          .arg(EscapedForTerminal(path)));
+    if (outcome == InstanceChannel::Outcome::Unanswered)
+        return 1;
+    if (outcome == InstanceChannel::Outcome::HandedOver)
+        return notHandedOver.isEmpty() ? 0 : 1;
 
     Settings settings;
     QtDialogs dialogs(nullptr);

@@ -45,6 +45,10 @@ QString RunReport::reasonFor(const ConvertResult& result) {
     }
     if (!result.problem.isEmpty())
         return result.problem;
+    // A transcoder ended by a signal stopped mid-line; what it printed says nothing of why.
+    if (result.outcome.stoppedBySignal > 0)
+        return QStringLiteral("the transcoder was stopped by signal %1")
+            .arg(result.outcome.stoppedBySignal);
     // The line that says what went wrong; the lines around it are context the end message
     // has no room for.
     const QString line = TellingErrorLine(result.outcome.errorTail);

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -20,8 +21,12 @@
 #include <utility>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
 #endif
 
 namespace clipvane {
@@ -254,6 +259,11 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
+    // The source's name as the transcoder gets it (the argument after "-i"), which its
+    // input report prints unescaped. The result's name comes only after that report.
+    const qsizetype input = arguments.indexOf(QStringLiteral("-i"));
+    if (input >= 0 && input + 1 < arguments.size())
+        run.progress.setNames({QFile::encodeName(arguments.at(input + 1))});
     // Both outputs are read as they arrive, so neither piles up in memory however much
     // the transcoder writes; each read is parsed at once and then let go.
     connect(&process, &QProcess::readyReadStandardOutput, &run.loop, [this, &run] {
@@ -274,18 +284,29 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
             run.loop.quit();
     });
 #ifdef Q_OS_UNIX
+    // The transcoder never outlives the process that supervises it: however that process
+    // ends (killed, out of memory), the kernel kills the transcoder too. The signal is
+    // asked for in the child before it runs the transcoder; a supervisor that died before
+    // the request took effect is seen as a changed parent, and the child ends at once.
+    // The signal comes when the thread that started the child ends; the threads that run
+    // conversions live until their transcoders have ended.
     // Runs in the child between fork and exec: only async-signal-safe calls.
+    const pid_t supervisor = ::getpid();
     const bool ownGroup = d->ownProcessGroup;
     const int inherited = std::exchange(d->inheritedDescriptor, -1);
-    if (ownGroup || inherited >= 0)
-        process.setChildProcessModifier([ownGroup, inherited] {
-            if (ownGroup)
-                ::setpgid(0, 0);
-            // The write descriptor is close-on-exec everywhere else, so no other child
-            // (another job's transcoder) inherits it; this one must.
-            if (inherited >= 0)
-                ::fcntl(inherited, F_SETFD, 0);
-        });
+    process.setChildProcessModifier([supervisor, ownGroup, inherited] {
+        if (ownGroup)
+            ::setpgid(0, 0);
+        // The write descriptor is close-on-exec everywhere else, so no other child
+        // (another job's transcoder) inherits it; this one must.
+        if (inherited >= 0)
+            ::fcntl(inherited, F_SETFD, 0);
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+        if (::getppid() != supervisor)
+            ::_exit(127);
+    });
 #endif
     run.killTimer.setSingleShot(true);
     run.killTimer.setInterval(kTerminateGraceMs);
@@ -300,6 +321,7 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
     const QByteArray errors = process.readAllStandardError();
     run.errors.append(errors);
     run.progress.feedErrorOutput(errors);
+    run.progress.finishErrorOutput();
     run.progress.feed(process.readAllStandardOutput());
     reportProgress(run);
 }
@@ -322,8 +344,12 @@ ConversionOutcome Avc::outcomeOf(const Run& run, const QString& dest) const {
     } else if (process.error() == QProcess::FailedToStart) {
         outcome.kind = ConversionOutcome::Kind::Failed;
         outcome.errorTail = process.errorString();
-    } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
-               TellsUnwrittenOutput(outcome.errorTail)) {
+    } else if (process.exitStatus() != QProcess::NormalExit) {
+        // Killed from outside or crashed: whatever it printed last is no reason. On this
+        // platform the exit code of a process ended by a signal is the signal's number.
+        outcome.kind = ConversionOutcome::Kind::Failed;
+        outcome.stoppedBySignal = process.exitCode();
+    } else if (process.exitCode() != 0 || TellsUnwrittenOutput(outcome.errorTail)) {
         // FFmpeg exits with 0 also when the end of the file could not be written (a full
         // disk while it writes the trailer); such a file is cut off.
         outcome.kind = ConversionOutcome::Kind::Failed;

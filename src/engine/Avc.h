@@ -24,6 +24,9 @@ struct ConversionOutcome {
     enum class Kind { None, Finished, Failed, Cancelled };
     Kind kind = Kind::None;
     int exitCode = 0;
+    // The signal that ended the transcoder when it did not exit by itself (killed from
+    // outside, or crashed); 0 when it exited.
+    int stoppedBySignal = 0;
     // The transcoder's error output as far as it is kept (the last 16 KiB, whole lines);
     // TellingErrorLine picks the line that says why a conversion failed.
     QString errorTail;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace clipvane {
 
@@ -44,6 +45,37 @@ std::optional<double> ParseSpeed(QByteArrayView text) {
         value < 0.0)
         return std::nullopt;
     return value;
+}
+
+// Where the first of the names begins in bytes, and its length (the longest of those that
+// begin there); -1 and 0 when none is in bytes.
+std::pair<qsizetype, qsizetype> FirstName(const QByteArray& bytes, const QList<QByteArray>& names) {
+    qsizetype at = -1;
+    qsizetype length = 0;
+    for (const QByteArray& name : names) {
+        const qsizetype found = bytes.indexOf(name);
+        if (found >= 0 && (at < 0 || found < at || (found == at && name.size() > length))) {
+            at = found;
+            length = name.size();
+        }
+    }
+    return {at, length};
+}
+
+// The length of the longest end of bytes that a name begins with and goes on past: those
+// bytes may be the start of a name whose rest has not arrived yet.
+qsizetype NameStartAtEnd(const QByteArray& bytes, const QList<QByteArray>& names) {
+    qsizetype longest = 0;
+    for (const QByteArray& name : names)
+        longest = std::max(longest, name.size() - 1);
+    for (qsizetype length = std::min(bytes.size(), longest); length > 0; --length) {
+        const QByteArrayView end = QByteArrayView(bytes).last(length);
+        for (const QByteArray& name : names) {
+            if (name.size() > length && name.startsWith(end))
+                return length;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -135,12 +167,57 @@ bool ProgressParser::feed(QByteArrayView bytes) {
     return blockEnded;
 }
 
+void ProgressParser::setNames(const QList<QByteArray>& names) {
+    m_names.clear();
+    for (const QByteArray& name : names) {
+        if (name.isEmpty())
+            continue;
+        m_names.append(name);
+    }
+}
+
 bool ProgressParser::feedErrorOutput(QByteArrayView bytes) {
     if (m_inputReportDone)
         return false;
     const qint64 before = m_progress.durationUs;
-    m_errLines.feed(bytes, [&](QByteArrayView line) { readErrorLine(line); });
+    if (m_names.isEmpty()) {
+        readErrorBytes(bytes);
+        return m_progress.durationUs != before;
+    }
+    m_heldBack += bytes;
+    while (!m_inputReportDone) {
+        // The first whole name in what arrived is cut out and the text before it read; the
+        // last bytes, while they may begin a name, wait for what follows.
+        const auto [at, length] = FirstName(m_heldBack, m_names);
+        const qsizetype open = m_heldBack.size() - NameStartAtEnd(m_heldBack, m_names);
+        if (at >= 0 && at < open) {
+            readErrorBytes(QByteArrayView(m_heldBack).first(at));
+            m_heldBack.remove(0, at + length);
+            continue;
+        }
+        readErrorBytes(QByteArrayView(m_heldBack).first(open));
+        m_heldBack.remove(0, open);
+        break;
+    }
+    if (m_inputReportDone)
+        m_heldBack.clear();
     return m_progress.durationUs != before;
+}
+
+bool ProgressParser::finishErrorOutput() {
+    const qint64 before = m_progress.durationUs;
+    // Nothing more comes: every whole name left is cut out, the first and longest first.
+    while (!m_inputReportDone && !m_heldBack.isEmpty()) {
+        const auto [at, length] = FirstName(m_heldBack, m_names);
+        readErrorBytes(QByteArrayView(m_heldBack).first(at < 0 ? m_heldBack.size() : at));
+        m_heldBack.remove(0, at < 0 ? m_heldBack.size() : at + length);
+    }
+    m_heldBack.clear();
+    return m_progress.durationUs != before;
+}
+
+void ProgressParser::readErrorBytes(QByteArrayView bytes) {
+    m_errLines.feed(bytes, [&](QByteArrayView line) { readErrorLine(line); });
 }
 
 void ProgressParser::readErrorLine(QByteArrayView line) {

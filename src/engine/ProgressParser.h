@@ -37,8 +37,16 @@ public:
 
     // Bytes of the standard output. True when a block ended with them.
     bool feed(QByteArrayView bytes);
+    // Names the transcoder was given (the source's), as the bytes it was given them in. Its
+    // report prints them as they are, so a name holding a line break and "  Duration: ..."
+    // would pass for a line of the report and fake the source's length; each whole name is
+    // taken out of the error output before its lines are read (where several begin at one
+    // place, the longest). Set before the first feedErrorOutput.
+    void setNames(const QList<QByteArray>& names);
     // Bytes of the error output. True when they told the source's duration.
     bool feedErrorOutput(QByteArrayView bytes);
+    // The error output has ended: what was held back in case it began a name is read.
+    bool finishErrorOutput();
 
     TranscodeProgress progress() const { return m_progress; }
     // The transcoder wrote its last block ("progress=end").
@@ -55,6 +63,7 @@ private:
         bool m_dropping = false; // inside a line already too long to keep
     };
 
+    void readErrorBytes(QByteArrayView bytes);
     bool readProgressLine(QByteArrayView line);
     void readErrorLine(QByteArrayView line);
 
@@ -68,6 +77,8 @@ private:
 
     Lines m_outLines;
     Lines m_errLines;
+    QList<QByteArray> m_names; // taken out of the error output
+    QByteArray m_heldBack;     // the end of the error output, while it may begin a name
     Block m_block;
     TranscodeProgress m_progress;
     bool m_ended = false;

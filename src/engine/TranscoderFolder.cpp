@@ -3,13 +3,17 @@
 
 #include "app/Failure.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -20,7 +24,26 @@ namespace {
 const QString kTranscoderResource = QStringLiteral(":/transcoder/ffmpeg");
 const QString kTranscoderName = QStringLiteral("ffmpeg.exe");
 
+// A folder of this process's own under the temporary folder, made on first use with a
+// name nobody can guess or take first (QTemporaryDir makes it as mkdtemp does: a new
+// folder, mode 0700) and removed with everything in it when the process ends. Empty when
+// it cannot be made.
+QString ProcessPrivateFolder() {
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/clipvane-XXXXXX"));
+    return folder.isValid() ? folder.path() : QString();
+}
+
 } // namespace
+
+QString UserRuntimeFolder() {
+    // Without XDG_RUNTIME_DIR, Qt falls back to a folder of a fixed name in the shared
+    // temporary folder, which another user can make first; there is no runtime folder then.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return {};
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return IsPrivateFolder(runtime) ? QDir::cleanPath(QFileInfo(runtime).absoluteFilePath())
+                                    : QString();
+}
 
 bool IsPrivateFolder(const QString& folder) {
     if (folder.isEmpty())
@@ -41,16 +64,17 @@ QString TranscoderFolder() {
     const QString temp = qEnvironmentVariable("TEMP");
     if (IsPrivateFolder(temp))
         return QDir::cleanPath(QFileInfo(temp).absoluteFilePath());
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (IsPrivateFolder(runtime))
-        return QDir::cleanPath(QFileInfo(runtime).absoluteFilePath());
-    QString tried = runtime.isEmpty() ? QStringLiteral("the runtime folder (none is set)")
-                                      : QStringLiteral("\"%1\"").arg(runtime);
-    if (!temp.isEmpty())
-        tried = QStringLiteral("\"%1\" (TEMP) nor %2").arg(temp, tried);
-    throw Failure(QStringLiteral("No private folder for the transcoder: neither %1 is a "
-                                 "folder owned by you that nobody else can write to.")
-                      .arg(tried));
+    const QString runtime = UserRuntimeFolder();
+    if (!runtime.isEmpty())
+        return runtime;
+    const QString own = ProcessPrivateFolder();
+    if (IsPrivateFolder(own))
+        return own;
+    const QString tried = temp.isEmpty() ? QString() : QStringLiteral("\"%1\" (TEMP), ").arg(temp);
+    throw Failure(QStringLiteral("No private folder for the transcoder: neither %1the runtime "
+                                 "folder nor a new folder in \"%2\" is a folder owned by you "
+                                 "that nobody else can write to.")
+                      .arg(tried, QDir::tempPath()));
 }
 
 QString TranscoderPath() {
@@ -99,8 +123,39 @@ void WriteTranscoder(const QString& path, const QString& from) {
     }
 }
 
+QString RunFolderPrefix() {
+    return QStringLiteral("clipvane-run-%1-").arg(QSysInfo::machineHostName());
+}
+
+void RemoveAbandonedRunFolders(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const QString prefix = RunFolderPrefix();
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        {prefix + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        // "<prefix><process id>-<random>": the id of the run that made it, on this machine.
+        const QString rest = entry.fileName().mid(prefix.size());
+        bool number = false;
+        const qint64 pid = rest.section(u'-', 0, 0).toLongLong(&number);
+        if (!number || pid <= 0 || pid == ::getpid() || entry.isSymLink() ||
+            entry.ownerId() != ::geteuid())
+            continue;
+        // Only a run that is gone: a live one (or a process that took its id since) keeps
+        // its folder.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QDir(entry.filePath()).removeRecursively();
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
 PrivateTranscoder::PrivateTranscoder(const QString& from)
-    : m_folder(TranscoderFolder() + QStringLiteral("/clipvane-run-XXXXXX")) {
+    : m_folder(TranscoderFolder() + QLatin1Char('/') + RunFolderPrefix() +
+               QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX")) {
+    // A run that was killed could not remove its folder; the next run does.
+    RemoveAbandonedRunFolders(TranscoderFolder());
     // QTemporaryDir makes the folder with a unique name and mode 0700, and removes it with
     // everything in it when this object goes.
     if (!m_folder.isValid())

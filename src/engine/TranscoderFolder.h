@@ -8,9 +8,16 @@ namespace clipvane {
 
 // The folder the transcoder is run from. It must be one only this user can write to, or
 // another user could plant an executable there that a run would start unchecked: TEMP
-// when it names such a folder, else the user's runtime folder when that qualifies.
-// Throws Failure, naming the folders tried, when neither does.
+// when it names such a folder, else the user's runtime folder when that qualifies, else a
+// new folder of this process's own in the temporary folder (made with a name nobody can
+// take first, removed when the process ends). Throws Failure, naming the folders tried,
+// when none can be had.
 QString TranscoderFolder();
+
+// The user's runtime folder (XDG_RUNTIME_DIR), cleaned, when it is set and private; empty
+// otherwise. Never a folder of a fixed name in the shared temporary folder, which another
+// user could make first.
+QString UserRuntimeFolder();
 
 // TranscoderFolder() + "/ffmpeg.exe". Throws like TranscoderFolder().
 QString TranscoderPath();
@@ -23,9 +30,19 @@ void PlaceTranscoder();
 // is empty. Throws Failure naming the folder (or the unreadable file) when it cannot.
 void WriteTranscoder(const QString& path, const QString& from = QString());
 
-// A transcoder of one command-line run, in a folder of its own inside TranscoderFolder(),
-// so it never shares the file a window's run uses and removes, nor another run's. The
-// folder goes with the object. Throws Failure when it cannot be made or written.
+// The start of the name of every run's own folder made on this machine: the process id of
+// the run and a random part follow.
+QString RunFolderPrefix();
+
+// Removes the run folders in folder that runs on this machine made and could not remove
+// because they were killed: those whose process is gone. Folders of live processes, of
+// other machines (a shared TEMP) and of other users are left alone.
+void RemoveAbandonedRunFolders(const QString& folder);
+
+// A transcoder of one run, in a folder of its own inside TranscoderFolder(), so it never
+// shares the file another run uses and removes. The folder goes with the object; folders
+// of killed runs are removed when it is made. Throws Failure when it cannot be made or
+// written.
 class PrivateTranscoder {
 public:
     // from: the transcoder to copy in; empty for the one this program carries.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ConvertCommand.h"
 #include "app/ConvertOptions.h"
+#include "app/TerminalText.h"
 #include "engine/ConverterSettings.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileTable.h"
@@ -20,6 +21,9 @@
 
 #include <algorithm>
 #include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "profiles/ProfileCases.h"
 #include "support/FakeSource.h"
@@ -69,14 +73,22 @@ private slots:
     void customFormatStartsFromFirstStartValues();
     void progressLine_data();
     void progressLine();
+    void escapedForTerminal_data();
+    void escapedForTerminal();
 
     void exitStatus_data();
     void exitStatus();
     void linesAndJson();
     void filesFromStandardInput();
     void folderWithExtension();
+    void namesAreWhatTheySay();
+    void namesThatAreNotUtf8AreToldNotMistaken();
     void signalCancelsOwnConversions_data();
     void signalCancelsOwnConversions();
+    void killedProgramTakesItsTranscoderAlong();
+    void ignoredSignalsStayIgnored_data();
+    void ignoredSignalsStayIgnored();
+    void transcoderKilledFromOutsideIsToldSo();
     void jobsRunAtOnceAndNamesStayDistinct();
     void skipExistingFinishesOnlyWhatIsMissing();
     void withoutDisplayAndRealTranscoder();
@@ -311,6 +323,31 @@ void TestConvertCommand::progressLine() {
     QCOMPARE(ProgressLine(file, total, done, elapsedMs), text);
 }
 
+// Control characters in a name are written as escapes, and only they (and the backslash).
+void TestConvertCommand::escapedForTerminal_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain, with non-ASCII letters and a colon")
+        << QStringLiteral("/v/Cl\u00e9 \u65e5\u672c:1.mp4")
+        << QStringLiteral("/v/Cl\u00e9 \u65e5\u672c:1.mp4");
+    QTest::newRow("line breaks") << QStringLiteral("a\nconverted: b\r\n")
+                                 << QStringLiteral("a\\nconverted: b\\r\\n");
+    QTest::newRow("tab and backslash") << QStringLiteral("a\tb\\n") << QStringLiteral("a\\tb\\\\n");
+    QTest::newRow("terminal escape") << QStringLiteral("\x1b]0;title\x07\x1b[2K")
+                                     << QStringLiteral("\\x1b]0;title\\x07\\x1b[2K");
+    QTest::newRow("NUL, DEL and C1 controls")
+        << QStringView(u"a\u0000b\u007f\u0085\u009b", 6).toString()
+        << QStringLiteral("a\\x00b\\x7f\\x85\\x9b");
+    QTest::newRow("replacement character kept")
+        << QStringLiteral("a\ufffdb") << QStringLiteral("a\ufffdb");
+}
+
+void TestConvertCommand::escapedForTerminal() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(EscapedForTerminal(text), expected);
+}
+
 // The exit status as scripts read it, from the program itself.
 void TestConvertCommand::exitStatus_data() {
     QTest::addColumn<QStringList>("options");
@@ -456,6 +493,56 @@ void TestConvertCommand::folderWithExtension() {
     QCOMPARE(QDir(m_out).entryList(QDir::Files, QDir::Name), QStringList({"deep.avi", "top.avi"}));
 }
 
+// Names are what they say: a list and an output folder whose names start with ":" are in
+// the working folder, not built into the program; a file named "file:x.mp4" is converted;
+// and a name holding line breaks and a line of its own stays inside its file's one line.
+void TestConvertCommand::namesAreWhatTheySay() {
+    // QDir would take these names for built-in resources too, so the paths are joined here.
+    const QString work = m_work->path() + u'/';
+    QVERIFY(QDir().mkdir(work + ":out"));
+    WriteFakeSource(work + "file:x.mp4", "ok");
+    const QString listed = source("listed.mp4");
+    QFile list(work + ":list");
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(QFile::encodeName(listed) + '\n');
+    list.close();
+    const QString forged = source("a\nconverted: x.mp4 \u2192 y.avi\r\x1b[2K.mp4");
+
+    const Ran ran = run({"--convert", "--profile", kXvid, "--output-folder", ":out", "--transcoder",
+                         fake("fake_pace"), "--files-from", ":list", "file:x.mp4", forged});
+    const QString out = work + ":out";
+    const QStringList lines = ran.lines();
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), "converted: " + work + "file:x.mp4" + " \u2192 " + out + "/file:x.avi");
+    const QString escaped = m_media + "/a\\nconverted: x.mp4 \u2192 y.avi\\r\\x1b[2K";
+    QVERIFY2(lines.at(1) == "converted: " + escaped + ".mp4 \u2192 " + out + "/" +
+                                escaped.section(u'/', -1) + ".avi" ||
+                 lines.at(1).startsWith("failed: " + escaped + ".mp4: "),
+             qPrintable(lines.at(1)));
+    QCOMPARE(lines.at(2), "converted: " + listed + " \u2192 " + out + "/listed.avi");
+    QCOMPARE(ran.exitCode, lines.at(1).startsWith("failed: ") ? 1 : 0);
+}
+
+// A name whose bytes are not UTF-8 cannot be handed on as those bytes: it is told as such,
+// not as missing, and never taken for the file its replacement characters would name.
+void TestConvertCommand::namesThatAreNotUtf8AreToldNotMistaken() {
+    const QByteArray raw = QFile::encodeName(m_media) + "/a\xff.mp4";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // The file the name would decode to, with a replacement character.
+    const QString twin = source(QStringLiteral("a\ufffd.mp4"));
+    const Ran ran = run({"--convert", "--profile", kXvid, "--output-folder", m_out, "--transcoder",
+                         fake("fake_pace"), "--files-from", "-"},
+                        raw + '\n');
+    QCOMPARE(ran.exitCode, 1);
+    QCOMPARE(ran.lines(), QStringList{"failed: " + twin +
+                                      ": the name is not valid UTF-8, which Clipvane "
+                                      "cannot convert"});
+    QCOMPARE(started(), QStringList());
+    QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+}
+
 // A signal cancels the program's own conversions, keeps what they wrote under a name that
 // says it is partial (never under the result's name), leaves no transcoder running and no
 // transcoder file, tells the files it never reached as cancelled, and ends with 128 + the
@@ -549,6 +636,89 @@ void TestConvertCommand::skipExistingFinishesOnlyWhatIsMissing() {
     // Without the option a rerun converts again, to a free name.
     const Ran again = run(arguments.mid(0, arguments.size() - 1) + QStringList{one});
     QCOMPARE(again.lines(), QStringList{"converted: " + one + " \u2192 " + m_out + "/one0.avi"});
+}
+
+// However the program ends, even by SIGKILL, which it cannot catch, its transcoder ends
+// with it instead of converting on unsupervised.
+void TestConvertCommand::killedProgramTakesItsTranscoderAlong() {
+    const QString longOne = source("long.mp4", "sleep 60000");
+    QProcess* process = start({"--convert", "--profile", kXvid, "--output-folder", m_out,
+                               "--transcoder", fake("fake_pace"), longOne},
+                              environment());
+    QVERIFY(process->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(started(), QStringList{longOne}, 20000);
+    QCOMPARE(stillRunningFrom(m_temp).size(), 1);
+
+    QCOMPARE(::kill(static_cast<pid_t>(process->processId()), SIGKILL), 0);
+    QVERIFY(process->waitForFinished(20000));
+    QCOMPARE(process->exitStatus(), QProcess::CrashExit);
+    QTRY_COMPARE_WITH_TIMEOUT(stillRunningFrom(m_temp), QStringList(), 1000);
+
+    // The killed run could not remove its folder; the next run does.
+    QCOMPARE(QDir(m_temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    const Ran next = run({"--convert", "--profile", kXvid, "--output-folder", m_out, "--transcoder",
+                          fake("fake_pace"), source("next.mp4")});
+    QCOMPARE(next.exitCode, 0);
+    QVERIFY(QDir(m_temp).isEmpty());
+}
+
+// A signal that was ignored when the program started (`nohup` ignores SIGHUP) does not end
+// the run; one that was not cancels it as usual.
+void TestConvertCommand::ignoredSignalsStayIgnored_data() {
+    QTest::addColumn<bool>("underNohup");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("nohup") << true << 0 << "converted: ";
+    QTest::newRow("plain") << false << 129 << "cancelled: ";
+}
+
+void TestConvertCommand::ignoredSignalsStayIgnored() {
+    QFETCH(bool, underNohup);
+    QFETCH(int, status);
+    QFETCH(QString, line);
+    const QString held = source("held.mp4", "hold");
+    const QStringList arguments{"--convert",    "--profile",       kXvid, "--output-folder", m_out,
+                                "--transcoder", fake("fake_pace"), held};
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(environment());
+    m_process->setWorkingDirectory(m_work->path());
+    // nohup replaces itself with the program, which keeps its process id.
+    if (underNohup)
+        m_process->start(QStringLiteral("nohup"),
+                         QStringList{QStringLiteral(CLIPVANE_PROGRAM)} + arguments);
+    else
+        m_process->start(QStringLiteral(CLIPVANE_PROGRAM), arguments);
+    QVERIFY(m_process->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(started(), QStringList{held}, 20000);
+
+    QCOMPARE(::kill(static_cast<pid_t>(m_process->processId()), SIGHUP), 0);
+    // An ignored signal leaves nothing to wait for: the conversion is let go on and must
+    // then end as converted, not cancelled.
+    QFile go(held + ".go");
+    QVERIFY(go.open(QIODevice::WriteOnly));
+    go.close();
+    QVERIFY(m_process->waitForFinished(20000));
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_process->exitCode(), status);
+    const QString out = QString::fromUtf8(m_process->readAllStandardOutput());
+    QVERIFY2(out.startsWith(line + held), qPrintable(out));
+}
+
+// A transcoder killed from outside is told as killed, not by the last thing it printed.
+void TestConvertCommand::transcoderKilledFromOutsideIsToldSo() {
+    const QString longOne = source("long.mp4", "sleep 60000");
+    QProcess* process = start({"--convert", "--profile", kXvid, "--output-folder", m_out,
+                               "--transcoder", fake("fake_pace"), longOne},
+                              environment());
+    QVERIFY(process->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(started(), QStringList{longOne}, 20000);
+    const QStringList running = stillRunningFrom(m_temp);
+    QCOMPARE(running.size(), 1);
+    QCOMPARE(::kill(running.first().section(u' ', 0, 0).toInt(), SIGKILL), 0);
+    QVERIFY(process->waitForFinished(20000));
+    QCOMPARE(process->exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(process->readAllStandardOutput()),
+             "failed: " + longOne + ": the transcoder was stopped by signal 9\n");
 }
 
 // Two jobs convert at once (each stand-in waits until both have started), and two sources

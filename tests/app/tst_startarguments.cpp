@@ -57,9 +57,14 @@ void TestStartArguments::parse_data() {
         << QStringList{"clip:1.mp4"} << window << QStringList{"/home/user/videos/clip:1.mp4"}
         << QStringList{} << QString();
     QTest::newRow("a name starting with a colon is a file, not a resource")
-        << QStringList{":clip.mp4", ":/transcoder/ffmpeg", "file::x.mp4"} << window
+        << QStringList{":clip.mp4", ":/transcoder/ffmpeg"} << window
         << QStringList{"/home/user/videos/:clip.mp4", "/home/user/videos/:/transcoder/ffmpeg"}
-        << QStringList{"file::x.mp4"} << QString();
+        << QStringList{} << QString();
+    QTest::newRow("file: without an absolute local path is a name")
+        << QStringList{"file::x.mp4", "file:x.mp4", "file:a b.mp4", "file:///c.mp4"} << window
+        << QStringList{"/home/user/videos/file::x.mp4", "/home/user/videos/file:x.mp4",
+                       "/home/user/videos/file:a b.mp4", "/c.mp4"}
+        << QStringList{} << QString();
     QTest::newRow("-- ends the options")
         << QStringList{"--", "-x.avi", "--help", "/a.mp4"} << window
         << QStringList{"/home/user/videos/-x.avi", "/home/user/videos/--help", "/a.mp4"}

@@ -197,23 +197,31 @@ void TestAvcProgress::floodKeepsMemoryBounded() {
 }
 
 void TestAvcProgress::realTranscoder_data() {
+    QTest::addColumn<QString>("sourceName");
     QTest::addColumn<QString>("destName");
     QTest::addColumn<QStringList>("settings"); // setter name, value, ...
 
-    QTest::newRow("MPEG-4 video") << "clip.avi" << QStringList{"VideoCodec", "mpeg4"};
-    QTest::newRow("audio only (MP3)") << "clip.mp3" << QStringList{"AudioCodec", "mp3"};
+    const QString plain = QStringLiteral("ten seconds.mkv");
+    QTest::newRow("MPEG-4 video") << plain << "clip.avi" << QStringList{"VideoCodec", "mpeg4"};
+    QTest::newRow("audio only (MP3)") << plain << "clip.mp3" << QStringList{"AudioCodec", "mp3"};
     QTest::newRow("GIF at 2 frames a second")
-        << "clip.gif" << QStringList{"VideoSize", "64x48", "VideoFrameRate", "2"};
+        << plain << "clip.gif" << QStringList{"VideoSize", "64x48", "VideoFrameRate", "2"};
+    // The transcoder prints names as they are: these would pass for lines of its report.
+    QTest::newRow("names that fake a duration")
+        << "ten\n  Duration: 00:00:01.00, start: 0.000000, bitrate: 1 kb\n.mkv"
+        << "clip\n  Duration: 00:00:02.00, start: 0.000000\n.avi"
+        << QStringList{"VideoCodec", "mpeg4"};
 }
 
 // A 10-second clip through the real transcoder: progress never goes backwards and ends at
-// 100% of the source's duration.
+// 100% of the source's duration, whatever the names hold.
 void TestAvcProgress::realTranscoder() {
+    QFETCH(QString, sourceName);
     QFETCH(QString, destName);
     QFETCH(QStringList, settings);
 
     PlaceTranscoder();
-    const QString clip = path(QStringLiteral("ten seconds.mkv"));
+    const QString clip = path(sourceName);
     QVERIFY(test::MakeTestClip(clip, {.size = QStringLiteral("320x240"),
                                       .rate = QStringLiteral("25"),
                                       .seconds = 10,

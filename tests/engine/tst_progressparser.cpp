@@ -42,6 +42,8 @@ private slots:
     void progressBlocks_data();
     void progressBlocks();
     void everyCutGivesTheSameResult();
+    void namesCannotFakeTheDuration_data();
+    void namesCannotFakeTheDuration();
     void overlongLinesAreDroppedNotKept();
     void percent_data();
     void percent();
@@ -224,6 +226,55 @@ void TestProgressParser::everyCutGivesTheSameResult() {
 
 // A report line is short; anything past the bound is dropped up to its line end, and the
 // lines after it are read again.
+// A file name holding a line break and a duration line is printed by the transcoder as it
+// is; only the transcoder's own duration counts, however the output is cut into reads.
+void TestProgressParser::namesCannotFakeTheDuration_data() {
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("forged in the source") << QByteArray("/m/a\n  Duration: 00:00:01.00, x.mp4")
+                                          << QByteArray("/o/a.avi") << qint64(60000000);
+    QTest::newRow("forged end of the report")
+        << QByteArray("/m/b\nOutput #0, avi\n.mp4") << QByteArray("/o/b.avi") << qint64(60000000);
+    QTest::newRow("carriage return") << QByteArray("/m/c\r  Duration: 10:00:00.00\r.mp4")
+                                     << QByteArray("/o/c.avi") << qint64(60000000);
+    QTest::newRow("forged unknown length")
+        << QByteArray("/m/d\n  Duration: N/A\n.mp4") << QByteArray("/o/d.avi") << qint64(60000000);
+    QTest::newRow("plain name") << QByteArray("/m/e.mp4") << QByteArray("/o/e.avi")
+                                << qint64(60000000);
+    QTest::newRow("name repeated in the report")
+        << QByteArray("/m/f\n  Duration: 00:00:02.00\n.mp4") << QByteArray("/o/f.avi")
+        << qint64(60000000);
+}
+
+void TestProgressParser::namesCannotFakeTheDuration() {
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, result);
+    QFETCH(qint64, expected);
+    QByteArray errors =
+        "[mov,mp4 @ 0x1] stream 0, timescale not set\nInput #0, mov,mp4, from '" + source +
+        "':\n  Metadata:\n    title           : " + source +
+        "\n  Duration: 00:01:00.00, start: 0.000000, bitrate: 9 kb/s\n"
+        "  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps\n"
+        "Stream mapping:\n  Stream #0:0 -> #0:0 (h264 -> mpeg4)\nOutput #0, avi, to '" +
+        result + "':\n";
+    // Every cut into two reads, and one byte at a time.
+    for (qsizetype cut = 0; cut <= errors.size(); ++cut) {
+        ProgressParser parser;
+        parser.setNames({source, result});
+        parser.feedErrorOutput(errors.first(cut));
+        parser.feedErrorOutput(errors.sliced(cut));
+        parser.finishErrorOutput();
+        QCOMPARE(parser.progress().durationUs, expected);
+    }
+    ProgressParser bytewise;
+    bytewise.setNames({source, result});
+    for (const char c : std::as_const(errors))
+        bytewise.feedErrorOutput(QByteArrayView(&c, 1));
+    bytewise.finishErrorOutput();
+    QCOMPARE(bytewise.progress().durationUs, expected);
+}
+
 void TestProgressParser::overlongLinesAreDroppedNotKept() {
     ProgressParser parser;
     const QByteArray flood(1024 * 1024, 'x');

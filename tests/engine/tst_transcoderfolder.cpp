@@ -49,6 +49,8 @@ private slots:
     void placeWritesARunnableTranscoder();
     void placeLeavesAnExistingFileAlone();
     void placeIntoUnwritableFolderFails();
+    void withoutRuntimeFolderAPrivateOneIsMade();
+    void foldersOfKilledRunsAreRemoved();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -187,6 +189,92 @@ void TestTranscoderFolder::placeIntoUnwritableFolderFails() {
                  qPrintable(failure.description()));
     }
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/ffmpeg.exe")));
+}
+
+// With no runtime folder set, a folder of a fixed name another user made first in the
+// shared temporary folder neither blocks the run nor is used: the program makes a new
+// private folder of its own there, keeps it for the process, and removes it at the end.
+void TestTranscoderFolder::withoutRuntimeFolderAPrivateOneIsMade() {
+    QTemporaryDir shared;
+    QTemporaryDir media; // made before the temporary folder is redirected
+    QVERIFY(shared.isValid() && media.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString planted =
+        shared.filePath(QStringLiteral("runtime-") + qEnvironmentVariable("USER", "user"));
+    QVERIFY(QDir().mkdir(planted));
+    QCOMPARE(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
+    qunsetenv("TEMP");
+    qunsetenv("XDG_RUNTIME_DIR");
+    test::ScopedEnv tmpdir("TMPDIR", QFile::encodeName(shared.path()));
+
+    const QString folder = TranscoderFolder();
+    QCOMPARE(QFileInfo(folder).absolutePath(), shared.path());
+    QVERIFY(folder != planted);
+    QVERIFY(IsPrivateFolder(folder));
+    QCOMPARE(QFile::permissions(folder) &
+                 ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             kPrivate);
+    QCOMPARE(TranscoderFolder(), folder);
+    PlaceTranscoder();
+    QVERIFY(QFileInfo(folder + QStringLiteral("/ffmpeg.exe")).isExecutable());
+    QCOMPARE(QDir(planted).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+
+    // The folder goes with the process that made it.
+    QFile source(media.filePath(QStringLiteral("clip.mp4")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("ok\n");
+    source.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TEMP"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), shared.path());
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(CLIPVANE_PROGRAM),
+                {QStringLiteral("--convert"), QStringLiteral("--profile"),
+                 QStringLiteral("MP3 Sound (MP3)"), QStringLiteral("--beside-source"),
+                 QStringLiteral("--transcoder"), QStringLiteral(CLIPVANE_FAKES_DIR "/fake_pace"),
+                 source.fileName()});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(QFile::exists(media.filePath(QStringLiteral("clip.mp3"))));
+    QCOMPARE(QDir(shared.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList({QFileInfo(folder).fileName(), QFileInfo(planted).fileName()}));
+}
+
+// Only the folders of runs on this machine whose process is gone are removed: not a live
+// run's, not another machine's (a TEMP shared between machines), not anything else.
+void TestTranscoderFolder::foldersOfKilledRunsAreRemoved() {
+    // The id of a process that has ended and been reaped.
+    QProcess ran;
+    ran.start(QStringLiteral("true"), {});
+    QVERIFY(ran.waitForStarted());
+    const QString deadId = QString::number(ran.processId());
+    QVERIFY(ran.waitForFinished());
+
+    const QString prefix = RunFolderPrefix();
+    const QDir folder(m_temp->path());
+    const QStringList kept = {
+        prefix + QString::number(::getppid()) + QStringLiteral("-live01"),
+        QStringLiteral("clipvane-run-elsewhere-") + deadId + QStringLiteral("-other1"),
+        QStringLiteral("unrelated-") + deadId, prefix + QStringLiteral("x-1")};
+    const QString killed = prefix + deadId + QStringLiteral("-dead01");
+    for (const QString& name : kept + QStringList{killed}) {
+        QVERIFY(folder.mkdir(name));
+        QFile inside(folder.filePath(name + QStringLiteral("/ffmpeg.exe")));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+    }
+    // A link under a run folder's name is not followed into what it names.
+    const QString target = folder.filePath(QStringLiteral("target"));
+    QVERIFY(folder.mkdir(QStringLiteral("target")));
+    const QString link = prefix + deadId + QStringLiteral("-link01");
+    QVERIFY(QFile::link(target, folder.filePath(link)));
+
+    RemoveAbandonedRunFolders(folder.path());
+    QStringList expected = kept + QStringList{QStringLiteral("target"), link};
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestTranscoderFolder)

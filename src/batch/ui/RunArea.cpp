@@ -149,9 +149,15 @@ void RunArea::PushButton5_Click() {
     m_window.endRun();
 }
 
+RunArea::~RunArea() = default;
+
 bool RunArea::placeTranscoder() {
     try {
+        // A transcoder already in the transcoder folder is the one used; the run converts
+        // with a copy of it in a folder of its own, so that another window's run ending
+        // and removing the shared file never pulls it from under this one.
         PlaceTranscoder();
+        m_transcoder = std::make_unique<PrivateTranscoder>(TranscoderPath());
         return true;
     } catch (const Failure& failure) {
         // Without the transcoder no file can be converted: say so once, plainly, instead
@@ -205,6 +211,7 @@ RunReport RunArea::convertRows() {
         trap.step(120, [&] {
             // A close cancels the file as "Cancel" does: what was written is kept under a
             // name that says it is partial, never under the result's own name.
+            m_window.AVC1->setTranscoderPath(m_transcoder->path());
             const ConvertResult result =
                 ConvertFile(source, m_window.Formats->Combo1->currentText(), currentValues(),
                             *m_window.AVC1, messages, m_window.Frame1->SkipExisting->isChecked());
@@ -218,6 +225,9 @@ RunReport RunArea::convertRows() {
 }
 
 void RunArea::removeTranscoder() {
+    if (m_window.AVC1 != nullptr)
+        m_window.AVC1->setTranscoderPath(QString());
+    m_transcoder.reset();
     try {
         DeleteFileQuietly(TranscoderPath());
     } catch (const Failure&) {

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 namespace clipvane {
 
 class Avc;
@@ -21,6 +23,8 @@ struct ProfileFormValues;
 // run then goes on with the next row. Only one run happens at a time. Each row the run
 // passes is marked with how its file ended, and the run tells its course through signals
 // (files started, the transcoder's progress, the summary at the end).
+class PrivateTranscoder;
+
 class RunArea : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +34,7 @@ public:
     static const QString kIdleText;
 
     explicit RunArea(Form1& window);
+    ~RunArea() override;
 
     // Handles the component's events; the window calls it once the component exists.
     void connectConverter(Avc* converter);
@@ -71,6 +76,8 @@ private:
     RunSummary m_summary;
     QElapsedTimer m_clock;
     QElapsedTimer m_startClick; // when the click that started the current run came
+    // The run's own copy of the transcoder, in a folder no other run uses or removes.
+    std::unique_ptr<PrivateTranscoder> m_transcoder;
 };
 
 } // namespace clipvane

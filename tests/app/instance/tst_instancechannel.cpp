@@ -7,6 +7,7 @@
 #include "support/ActWhen.h"
 #include "support/ScopedEnv.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -132,6 +133,8 @@ private slots:
     void pathsArrivingDuringARunAreAppendedNotConverted();
     void badMessagesAreIgnored_data();
     void badMessagesAreIgnored();
+    void handOverOverTheLimitGoesInParts();
+    void windowThatTakesNothingGetsNoSecondWindow();
 };
 
 void TestInstanceChannel::secondStartHandsItsPathsToTheFirstWindow() {
@@ -272,6 +275,60 @@ void TestInstanceChannel::badMessagesAreIgnored() {
     auto second = s.program({"b.mkv"});
     QVERIFY(SecondStartHandsOver(*second));
     QTRY_COMPARE(first.rows(), QStringList{s.file("b.mkv")});
+}
+
+// More paths than one message may hold reach the open window in several messages, all of
+// them and in order; the later start opens no window of its own.
+void TestInstanceChannel::handOverOverTheLimitGoesInParts() {
+    Setting s;
+    // A path near the longest the system allows, given often enough to pass the limit.
+    QString folder = s.files.path();
+    while (folder.size() < 3600)
+        folder += u'/' + QString(200, u'd');
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/v.mp4");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const int copies = int(kHandOverLimit / path.size()) + 20;
+    QStringList tooMany;
+    for (int i = 0; i < copies; ++i)
+        tooMany.append(path);
+    QVERIFY(EncodeHandOver(tooMany).size() > kHandOverLimit);
+
+    FirstWindow first(s.socket());
+    QCOMPARE(first.outcome, InstanceChannel::Outcome::Listening);
+    QSignalSpy arrived(&first.channel, &InstanceChannel::pathsArrived);
+    auto second = s.program(tooMany);
+    QVERIFY(SecondStartHandsOver(*second));
+    QTRY_COMPARE_WITH_TIMEOUT(first.rows().size(), copies, 60000);
+    QVERIFY(arrived.size() >= 2);
+    QCOMPARE(first.rows(), tooMany);
+}
+
+// A window that is there but does not take the paths (it drops the message unanswered)
+// gets no second window beside it: the later start says so and ends.
+void TestInstanceChannel::windowThatTakesNothingGetsNoSecondWindow() {
+    Setting s;
+    QLocalServer deaf;
+    QVERIFY(deaf.listen(s.socket()));
+    QObject::connect(&deaf, &QLocalServer::newConnection, &deaf, [&deaf] {
+        while (QLocalSocket* socket = deaf.nextPendingConnection()) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    auto second = s.program({"a.mp4"});
+    // The program opens no window, so it ends; one that opened a window would still run.
+    const bool ended =
+        QTest::qWaitFor([&] { return second->state() == QProcess::NotRunning; }, 60000);
+    if (!ended) {
+        second->kill();
+        second->waitForFinished();
+    }
+    QVERIFY2(ended, "a second window opened");
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 1);
 }
 
 QTEST_MAIN(TestInstanceChannel)

@@ -12,6 +12,7 @@
 #include "support/ActWhen.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -42,6 +43,7 @@ private slots:
     void rowsVanishingUnderTheRunAreNotRead();
     void closingDuringARunEndsAfterTheCurrentFile();
     void anUnwritableTranscoderFolderStopsTheRun();
+    void theSharedTranscoderGoingDoesNotStopARun();
 };
 
 namespace {
@@ -57,6 +59,20 @@ struct Look {
 Look lookOf(const Form1& w) {
     return {CaptionOf(w.PushButton5), w.cursor().shape() == Qt::WaitCursor, w.ProgressBar1->value(),
             w.ProgressBar1->format()};
+}
+
+// The process id of the stand-in transcoder converting source, or 0.
+qint64 FindTranscoderPid(const QString& source) {
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& pid : pids) {
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (pid.toLongLong() != ::getpid() && arguments.contains(QFile::encodeName(source)))
+            return pid.toLongLong();
+    }
+    return 0;
 }
 
 void expectIdle(const Form1& w) {
@@ -425,6 +441,36 @@ void TestRun::anUnwritableTranscoderFolderStopsTheRun() {
     QVERIFY(!QFile::exists(TranscoderPath()));
     QVERIFY(!QFile::exists(f.out.filePath(QStringLiteral("clip.avi"))));
     expectIdle(w);
+}
+
+// Another window's run that ends removes the transcoder of the shared transcoder folder; a
+// run converts with a copy of its own, in a folder of its own, so it goes on unharmed.
+void TestRun::theSharedTranscoderGoingDoesNotStopARun() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    const QString first = f.addSource(QStringLiteral("one.mpg"), "hold");
+    const QString second = f.addSource(QStringLiteral("two.mpg"));
+    QString runningFrom;
+    const ActWhen removeShared(
+        "the first file", [&] { return f.transcoded() == QStringList{first}; },
+        [&] {
+            // The transcoder that runs is not the shared file.
+            QFile cmdline(QStringLiteral("/proc/%1/exe").arg(FindTranscoderPid(first)));
+            runningFrom = QFileInfo(cmdline.fileName()).symLinkTarget();
+            QVERIFY(QFile::remove(TranscoderPath()));
+            QVERIFY(f.release(first));
+        });
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+
+    QVERIFY(removeShared.acted());
+    QCOMPARE(f.transcoded(), QStringList({first, second}));
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
+    QVERIFY2(!runningFrom.isEmpty() && runningFrom != TranscoderPath() &&
+                 runningFrom.startsWith(TranscoderFolder() + u'/'),
+             qPrintable(runningFrom));
+    // The run's own folder went with it.
+    QCOMPARE(QDir(TranscoderFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestRun)
