@@ -738,7 +738,7 @@ void TestConvertCommand::jobsRunAtOnceAndNamesStayDistinct() {
     for (const QString& output : outputs) {
         QFile file(output);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("partial\nconverted\n"));
+        QCOMPARE(file.readAll(), test::TinyClipBytes());
     }
 }
 
@@ -803,7 +803,7 @@ void TestConvertCommand::parallelCallsIntoOneFolder() {
     for (const QString& name : QDir(m_out).entryList(QDir::Files)) {
         QFile file(m_out + u'/' + name);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("partial\nconverted\n"));
+        QCOMPARE(file.readAll(), test::TinyClipBytes());
     }
     QCOMPARE(
         QString::fromUtf8(process.readAllStandardOutput()).count(QStringLiteral("converted: ")), 3);

@@ -42,7 +42,7 @@ void TestConvertFile::whatStaysOnDisk_data() {
     using R = ConvertResult::Kind;
     using O = ConversionOutcome::Kind;
     QTest::newRow("converted") << "fake_pace" << QByteArray("ok") << false << R::Converted
-                               << O::Finished << "clip.avi" << QByteArray("partial\nconverted\n");
+                               << O::Finished << "clip.avi" << test::TinyClipBytes();
     QTest::newRow("failed: partial output removed")
         << "fake_pace" << QByteArray("fail Unknown encoder") << false << R::Converted << O::Failed
         << "" << QByteArray();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Failure.h"
 #include "engine/TranscoderFolder.h"
+#include "support/FakeSource.h"
 #include "support/ScopedEnv.h"
 
 #include <QCryptographicHash>
@@ -221,9 +222,7 @@ void TestTranscoderFolder::withoutRuntimeFolderAPrivateOneIsMade() {
 
     // The folder goes with the process that made it.
     QFile source(media.filePath(QStringLiteral("clip.mp4")));
-    QVERIFY(source.open(QIODevice::WriteOnly));
-    source.write("ok\n");
-    source.close();
+    QVERIFY(test::WriteFakeSource(source.fileName()));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("TEMP"));

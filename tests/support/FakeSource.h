@@ -13,7 +13,9 @@
 namespace clipvane::test {
 
 // A tiny real clip (one small frame), made once per test program: every source of a run
-// is read before the transcoder starts, so even the stand-in transcoders get real media.
+// is read before the transcoder starts, so even the stand-in transcoders get real media,
+// and a stand-in that finishes writes a copy of it as its result, which then passes the
+// check every finished result gets.
 inline QByteArray TinyClipBytes() {
     static const QByteArray bytes = [] {
         QTemporaryDir dir;

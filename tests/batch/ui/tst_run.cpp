@@ -159,7 +159,7 @@ void TestRun::oneRowShowsProgressThenTheIdleLook() {
     expectIdle(w);
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
     QCOMPARE(f.h.reports().first().title, QStringLiteral("Clipvane"));
-    QCOMPARE(f.output(QStringLiteral("clip.avi")), QByteArray("partial\nconverted\n"));
+    QCOMPARE(f.output(QStringLiteral("clip.avi")), test::TinyClipBytes());
 }
 
 void TestRun::eachRowStartsWithItsShareOfTheFiles() {
@@ -205,8 +205,8 @@ void TestRun::cancelEndsTheCurrentFileOnly() {
     // result's name is left free; the others are complete.
     QCOMPARE(f.output(QStringLiteral("long.partial.avi")), QByteArray("partial\n"));
     QVERIFY(!QFileInfo::exists(f.out.filePath(QStringLiteral("long.avi"))));
-    QCOMPARE(f.output(QStringLiteral("two.avi")), QByteArray("partial\nconverted\n"));
-    QCOMPARE(f.output(QStringLiteral("three.avi")), QByteArray("partial\nconverted\n"));
+    QCOMPARE(f.output(QStringLiteral("two.avi")), test::TinyClipBytes());
+    QCOMPARE(f.output(QStringLiteral("three.avi")), test::TinyClipBytes());
     QCOMPARE(f.messages(),
              QStringList{QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: "
                                         "cancelled; the partial result was kept as "
@@ -232,8 +232,8 @@ void TestRun::failedFilesAreListedAndTheirOutputRemoved() {
     QCOMPARE(f.h.reports().first().extra, QStringLiteral("warning"));
     QVERIFY(!QFile::exists(f.out.filePath(QStringLiteral("bad.avi"))));
     QVERIFY(!QFile::exists(f.out.filePath(QStringLiteral("worse.avi"))));
-    QCOMPARE(f.output(QStringLiteral("good.avi")), QByteArray("partial\nconverted\n"));
-    QCOMPARE(f.output(QStringLiteral("fine.avi")), QByteArray("partial\nconverted\n"));
+    QCOMPARE(f.output(QStringLiteral("good.avi")), test::TinyClipBytes());
+    QCOMPARE(f.output(QStringLiteral("fine.avi")), test::TinyClipBytes());
     expectIdle(w);
 }
 

@@ -57,7 +57,7 @@ void TestRunBeside::windowAndCommandLineShareAFolder() {
     const QStringList results = QDir(f.out.path()).entryList(QDir::Files, QDir::Name);
     QCOMPARE(results, QStringList({"clip.avi", "clip0.avi", "clip1.avi", "clip2.avi"}));
     for (const QString& name : results)
-        QCOMPARE(f.output(name), QByteArray("partial\nconverted\n"));
+        QCOMPARE(f.output(name), test::TinyClipBytes());
     const QString printed = QString::fromUtf8(script.readAllStandardOutput());
     QCOMPARE(printed.count(QStringLiteral("converted: ")), 2);
     // Each run removed its own transcoder, and only its own.

@@ -196,7 +196,7 @@ void TestRunEdges::aDoubleClickOnStartDoesNotCancel() {
     QCOMPARE(f.transcoded(), QStringList{source});
     QCOMPARE(f.messages(), QStringList{message});
     if (message == QLatin1String("Done."))
-        QCOMPARE(f.output(QStringLiteral("long.avi")), QByteArray("partial\nconverted\n"));
+        QCOMPARE(f.output(QStringLiteral("long.avi")), test::TinyClipBytes());
     else
         QCOMPARE(f.output(QStringLiteral("long.partial.avi")), QByteArray("partial\n"));
 }
@@ -212,7 +212,7 @@ void TestRunEdges::theHomeFolderSignInTheOutputFolder() {
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
 
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(f.output(QStringLiteral("results/clip.avi")), QByteArray("partial\nconverted\n"));
+    QCOMPARE(f.output(QStringLiteral("results/clip.avi")), test::TinyClipBytes());
     // The box keeps what was typed.
     QCOMPARE(w.Frame1->Text2->text(), QStringLiteral("~/results"));
     QCOMPARE(f.h.onDisk(QStringLiteral("Text2")), QStringLiteral("~/results"));
@@ -240,7 +240,7 @@ void TestRunEdges::aFirstStartWithoutADesktopConverts() {
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
 
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
-    QCOMPARE(f.output(QStringLiteral("Videos/clip.avi")), QByteArray("partial\nconverted\n"));
+    QCOMPARE(f.output(QStringLiteral("Videos/clip.avi")), test::TinyClipBytes());
 }
 
 QTEST_MAIN(TestRunEdges)
