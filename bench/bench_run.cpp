@@ -6,16 +6,16 @@
 // neither side gains from the machine warming up, over several rounds; the median of the
 // rounds' ratios is printed.
 #include "BenchClip.h"
-#include "app/Settings.h"
-#include "app/ui/Dialogs.h"
-#include "app/ui/Form1.h"
-#include "batch/ui/JobListArea.h"
-#include "batch/ui/OutputFolderArea.h"
+#include "core/Settings.h"
+#include "gui/Dialogs.h"
+#include "gui/Form1.h"
+#include "gui/areas/JobListArea.h"
+#include "gui/areas/OutputFolderArea.h"
 #include "engine/ConverterSettings.h"
 #include "engine/TranscoderFolder.h"
 #include "profiles/ProfileFormValues.h"
 #include "profiles/ProfileTable.h"
-#include "profiles/ui/FormatFrames.h"
+#include "gui/areas/FormatFrames.h"
 #include "support/RunToEnd.h"
 #include "support/ScriptedDialogs.h"
 

@@ -9,9 +9,9 @@
 // same size that holds one label: the least any window pays that shows text at all
 // (loading the font configuration and the first font), printed as
 // "startup-one-label-ratio: R" against the same bare window.
-#include "app/Settings.h"
-#include "app/ui/Dialogs.h"
-#include "app/ui/Form1.h"
+#include "core/Settings.h"
+#include "gui/Dialogs.h"
+#include "gui/Form1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "FuzzCheck.h"
 
 #include "app/HandOver.h"
-#include "app/instance/InstanceChannel.h"
+#include "app/InstanceChannel.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 
 #include <QDir>
 

@@ -5,8 +5,8 @@
 
 #include "FuzzCheck.h"
 
-#include "app/Failure.h"
-#include "app/SampleList.h"
+#include "core/Failure.h"
+#include "batch/SampleList.h"
 
 #include <QFileInfo>
 #include <QSet>

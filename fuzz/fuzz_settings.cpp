@@ -5,8 +5,8 @@
 
 #include "FuzzCheck.h"
 
-#include "app/Failure.h"
-#include "app/Settings.h"
+#include "core/Failure.h"
+#include "core/Settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 
 #include "FuzzCheck.h"
 
-#include "app/StartArguments.h"
+#include "cli/StartArguments.h"
 #include "profiles/Catalogue.h"
 
 using namespace clipvane;

@@ -6,7 +6,7 @@
 
 #include "FuzzCheck.h"
 
-#include "app/TerminalText.h"
+#include "cli/TerminalText.h"
 
 #include <cstring>
 #include <optional>

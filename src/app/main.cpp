@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ConvertCommand.h"
-#include "app/Settings.h"
-#include "app/StartArguments.h"
-#include "app/TerminalText.h"
-#include "app/instance/InstanceChannel.h"
-#include "app/ui/Dialogs.h"
-#include "app/ui/Form1.h"
+#include "cli/ConvertCommand.h"
+#include "core/Settings.h"
+#include "cli/StartArguments.h"
+#include "cli/TerminalText.h"
+#include "app/InstanceChannel.h"
+#include "gui/Dialogs.h"
+#include "gui/Form1.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/FileAttributes.h"
 
-#include "app/Failure.h"
+#include "core/Failure.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/FolderWalk.h"
 
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "batch/FileAttributes.h"
 #include "batch/NamePattern.h"
 

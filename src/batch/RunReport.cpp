@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/RunReport.h"
 
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "engine/ErrorLine.h"
 
 #include <QDir>

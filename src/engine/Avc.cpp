@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/Avc.h"
 
-#include "app/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "engine/ErrorLine.h"
 #include "engine/ErrorTail.h"
 #include "engine/OutputFormat.h"

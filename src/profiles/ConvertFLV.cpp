@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profiles/ConvertFLV.h"
 
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "engine/Avc.h"
 #include "engine/OutputFormat.h"
 #include "engine/ResultCheck.h"

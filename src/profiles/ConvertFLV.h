@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/ErrorTrap.h"
+#include "core/ErrorTrap.h"
 #include "profiles/ConvertResult.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profiles/OutputName.h"
 
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "profiles/ProfileFormValues.h"
 
 #include <QDir>

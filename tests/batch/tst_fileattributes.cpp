@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Failure.h"
+#include "core/Failure.h"
 #include "batch/FileAttributes.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "batch/FolderWalk.h"
 
 #include <QDir>

@@ -1,0 +1,431 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/ConvertCommand.h"
+
+#include "core/Failure.h"
+#include "cli/StartArguments.h"
+#include "cli/TerminalText.h"
+#include "batch/ConvertJobs.h"
+#include "batch/FolderWalk.h"
+#include "batch/RunReport.h"
+#include "engine/TranscoderFolder.h"
+#include "profiles/Catalogue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace clipvane {
+
+namespace {
+
+void writeTo(FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int usageError(const QString& text) {
+    writeTo(stderr, QStringLiteral("clipvane: ") + EscapedForTerminal(text) + u'\n');
+    return ConvertExit::Usage;
+}
+
+QString clockText(qint64 seconds) {
+    const qint64 h = seconds / 3600;
+    const qint64 m = seconds / 60 % 60;
+    const qint64 s = seconds % 60;
+    const QString mmss =
+        QStringLiteral("%1:%2")
+            .arg(h > 0 ? QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) : QString::number(m))
+            .arg(s, 2, 10, QLatin1Char('0'));
+    return h > 0 ? QString::number(h) + u':' + mmss : mmss;
+}
+
+// Whether bytes are valid UTF-8, the encoding of file names here.
+bool IsUtf8(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = utf8(bytes);
+    return !utf8.hasError();
+}
+
+// Paths read from a list, one per line; a list written on Windows may end lines in CR LF.
+// A line that is not UTF-8 goes to notUtf8 as it decodes.
+QStringList pathsIn(const QByteArray& text, QStringList* notUtf8) {
+    QStringList paths;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        paths.append(QFile::decodeName(line));
+        if (!IsUtf8(line))
+            notUtf8->append(paths.last());
+    }
+    return paths;
+}
+
+} // namespace
+
+// SIGINT, SIGTERM and SIGHUP turned into an event: the handler only writes the signal's
+// number to a pipe, which is all a handler may safely do, and a notifier reads it on the
+// main thread. The handlers in place before are put back when this goes.
+class SignalPipe {
+public:
+    explicit SignalPipe(std::function<void(int)> onSignal) {
+        if (::pipe2(s_fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(s_fds[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                         [onSignal = std::move(onSignal)] {
+                             unsigned char number = 0;
+                             while (::read(s_fds[0], &number, 1) == 1)
+                                 onSignal(number);
+                         });
+        struct sigaction action = {};
+        action.sa_handler = &SignalPipe::handle;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int i = 0; i < kCount; ++i) {
+            // A signal ignored when the program started stays ignored: `nohup` ignores
+            // SIGHUP, and a shell ignores SIGINT in the jobs it starts in the background,
+            // so that the run goes on when the terminal closes or Ctrl+C is pressed.
+            if (::sigaction(kSignals[i], nullptr, &m_previous[i]) != 0 ||
+                (!(m_previous[i].sa_flags & SA_SIGINFO) && m_previous[i].sa_handler == SIG_IGN))
+                continue;
+            m_installed[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~SignalPipe() {
+        for (int i = 0; i < kCount; ++i)
+            if (m_installed[i])
+                ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        m_notifier.reset();
+        if (s_fds[0] >= 0) {
+            ::close(s_fds[0]);
+            ::close(s_fds[1]);
+            s_fds[0] = s_fds[1] = -1;
+        }
+    }
+    SignalPipe(const SignalPipe&) = delete;
+    SignalPipe& operator=(const SignalPipe&) = delete;
+
+private:
+    static void handle(int number) {
+        const int saved = errno;
+        const auto byte = static_cast<unsigned char>(number);
+        [[maybe_unused]] const ssize_t written = ::write(s_fds[1], &byte, 1);
+        errno = saved;
+    }
+
+    static constexpr int kCount = 3;
+    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP};
+    static inline int s_fds[2] = {-1, -1};
+    struct sigaction m_previous[kCount] = {};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_installed[kCount] = {};
+};
+
+ConvertLine ConvertLine::from(const QString& source, const ConvertResult& result) {
+    ConvertLine line;
+    line.source = source;
+    if (result.kind == ConvertResult::Kind::Skipped) {
+        line.status = Status::Skipped;
+        line.output = result.destination;
+    } else if (result.kind == ConvertResult::Kind::Converted &&
+               result.outcome.kind == ConversionOutcome::Kind::Finished) {
+        line.status = Status::Converted;
+        line.output = result.destination;
+    } else if (result.kind == ConvertResult::Kind::Converted &&
+               result.outcome.kind == ConversionOutcome::Kind::Cancelled) {
+        line.status = Status::Cancelled;
+        line.output = result.partial;
+    } else {
+        line.status = Status::Failed;
+        line.reason = RunReport::reasonFor(result);
+    }
+    return line;
+}
+
+QString ConvertLine::text() const {
+    // Each part escaped, so that whatever a file name or a transcoder's message holds, one
+    // file gives one line.
+    switch (status) {
+    case Status::Converted:
+        return QStringLiteral("converted: ") + EscapedForTerminal(source) +
+               QStringLiteral(" \u2192 ") + EscapedForTerminal(output);
+    case Status::Failed:
+        return QStringLiteral("failed: ") + EscapedForTerminal(source) + QStringLiteral(": ") +
+               EscapedForTerminal(reason);
+    case Status::Skipped:
+        return QStringLiteral("skipped: ") + EscapedForTerminal(source) +
+               QStringLiteral(" \u2192 ") + EscapedForTerminal(output);
+    case Status::Cancelled:
+        break;
+    }
+    if (!output.isEmpty())
+        return QStringLiteral("cancelled: ") + EscapedForTerminal(source) +
+               QStringLiteral(" \u2192 ") + EscapedForTerminal(output);
+    return QStringLiteral("cancelled: ") + EscapedForTerminal(source);
+}
+
+QByteArray ConvertLine::json() const {
+    QJsonObject object;
+    switch (status) {
+    case Status::Converted:
+        object.insert(QStringLiteral("status"), QStringLiteral("converted"));
+        break;
+    case Status::Failed:
+        object.insert(QStringLiteral("status"), QStringLiteral("failed"));
+        break;
+    case Status::Cancelled:
+        object.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
+        break;
+    case Status::Skipped:
+        object.insert(QStringLiteral("status"), QStringLiteral("skipped"));
+        break;
+    }
+    object.insert(QStringLiteral("source"), source);
+    if (!output.isEmpty())
+        object.insert(QStringLiteral("output"), output);
+    if (status == Status::Failed)
+        object.insert(QStringLiteral("reason"), reason);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString ProgressLine(int file, int total, double done, qint64 elapsedMs) {
+    done = std::clamp(done, 0.0, 1.0);
+    QString text = QStringLiteral("File %1 of %2, %3%")
+                       .arg(file)
+                       .arg(total)
+                       .arg(static_cast<int>(done * 100.0));
+    // Too early to tell: the first second and the first percent say little about the rest.
+    if (done >= 0.01 && elapsedMs >= 1000) {
+        const auto left = static_cast<qint64>(
+            static_cast<double>(elapsedMs) * (1.0 - done) / done / 1000.0 + 0.5);
+        text += QStringLiteral(", %1 left").arg(clockText(left));
+    }
+    return text;
+}
+
+ConvertCommand::ConvertCommand(ConvertRequest request, QObject* parent)
+    : QObject(parent)
+    , m_request(std::move(request)) {}
+
+ConvertCommand::~ConvertCommand() = default;
+
+bool ConvertCommand::collectSources(QString* usageError) {
+    // Paths on the command line may be file:// URLs, as a file manager passes them; the
+    // lines of a list are paths as they stand.
+    QStringList given;
+    for (const QString& argument : std::as_const(m_request.paths)) {
+        const QString local = LocalPathOfArgument(argument, QDir::currentPath());
+        if (!local.isEmpty()) {
+            given.append(local);
+            if (m_request.notUtf8.contains(argument))
+                m_request.notUtf8.append(local);
+            continue;
+        }
+        ConvertLine line;
+        line.source = argument;
+        line.reason = QStringLiteral("not a local file");
+        m_early.append(line);
+    }
+    if (!m_request.filesFrom.isEmpty()) {
+        QFile list;
+        const bool open =
+            m_request.filesFrom == QStringLiteral("-")
+                ? list.open(stdin, QIODevice::ReadOnly)
+                : (list.setFileName(m_request.filesFrom), list.open(QIODevice::ReadOnly));
+        if (!open) {
+            *usageError = QStringLiteral("Cannot read the list \"%1\": %2")
+                              .arg(m_request.filesFrom, list.errorString());
+            return false;
+        }
+        given += pathsIn(list.readAll(), &m_request.notUtf8);
+    }
+    for (const QString& path : std::as_const(given)) {
+        // The transcoder is always handed absolute paths: a relative name holding ":"
+        // would be read as a protocol.
+        const QString absolute = AbsoluteFileSystemPath(path, QDir::currentPath());
+        const QFileInfo entry(absolute);
+        // Such a name decodes with replacement characters: it names another file, or none.
+        if (m_request.notUtf8.contains(path)) {
+            ConvertLine line;
+            line.source = absolute;
+            line.reason = QStringLiteral("the name is not valid UTF-8, which Clipvane cannot "
+                                         "convert");
+            m_early.append(line);
+            continue;
+        }
+        if (entry.isDir()) {
+            if (m_request.extension.isEmpty()) {
+                *usageError = QStringLiteral("\"%1\" is a folder: give --extension EXT to convert "
+                                             "the files with that extension in it.")
+                                  .arg(path);
+                return false;
+            }
+            m_sources += FolderTreeRows(absolute, QStringLiteral("*.") + m_request.extension);
+        } else if (!entry.exists()) {
+            ConvertLine line;
+            line.source = absolute;
+            line.reason = QStringLiteral("no such file");
+            m_early.append(line);
+        } else {
+            m_sources.append(absolute);
+        }
+    }
+    return true;
+}
+
+int ConvertCommand::exec() {
+    QString usage;
+    if (!collectSources(&usage))
+        return usageError(usage);
+
+    m_showProgress = !m_request.quiet && ::isatty(STDERR_FILENO) == 1;
+    for (const ConvertLine& line : std::as_const(m_early)) {
+        m_allConverted = false;
+        printLine(line);
+    }
+    if (m_sources.isEmpty()) {
+        if (m_early.isEmpty() && !m_request.quiet)
+            writeTo(stderr, QStringLiteral("clipvane: no files to convert\n"));
+        return m_allConverted ? ConvertExit::Converted : ConvertExit::NotAll;
+    }
+
+    try {
+        m_transcoder = std::make_unique<PrivateTranscoder>(m_request.transcoder);
+    } catch (const Failure& failure) {
+        writeTo(stderr, QStringLiteral("clipvane: ") + failure.description() +
+                            QStringLiteral("\nNo file was converted.\n"));
+        return ConvertExit::NotAll;
+    }
+    m_signals = std::make_unique<SignalPipe>([this](int number) { onSignal(number); });
+
+    ConvertJobs::Setup setup;
+    setup.profile = m_request.profile;
+    setup.values = m_request.values;
+    setup.transcoderPath = m_transcoder->path();
+    setup.jobs = m_request.jobs;
+    setup.skipExisting = m_request.skipExisting;
+    setup.reportError = [](const QString&, const QString& text) {
+        writeTo(stderr, QStringLiteral("clipvane: ") + EscapedForTerminal(text) + u'\n');
+    };
+    m_jobs = std::make_unique<ConvertJobs>(setup);
+    QEventLoop loop;
+    connect(m_jobs.get(), &ConvertJobs::fileStarted, this, [this](int index) {
+        m_started = std::max(m_started, index + 1);
+        m_fractions.insert(index, 0.0);
+        drawProgress();
+    });
+    connect(m_jobs.get(), &ConvertJobs::fileProgress, this, [this](int index, double fraction) {
+        if (m_fractions.contains(index))
+            m_fractions.insert(index, fraction);
+        drawProgress();
+    });
+    connect(m_jobs.get(), &ConvertJobs::fileFinished, this, &ConvertCommand::onFileFinished);
+    connect(m_jobs.get(), &ConvertJobs::finished, &loop, &QEventLoop::quit);
+    QTimer clock;
+    clock.setInterval(1000);
+    connect(&clock, &QTimer::timeout, this, &ConvertCommand::drawProgress);
+    if (m_showProgress)
+        clock.start();
+
+    m_clock.start();
+    m_jobs->start(m_sources);
+    loop.exec();
+    clock.stop();
+    m_showProgress = false;
+    clearProgress();
+
+    // Files are started in list order, so after a signal the ones from m_started on were
+    // never reached; each still gets its line, so that a script can tell every file's end.
+    if (m_jobs->cancelled()) {
+        for (qsizetype index = m_started; index < m_sources.size(); ++index) {
+            ConvertLine line;
+            line.status = ConvertLine::Status::Cancelled;
+            line.source = m_sources.at(index);
+            m_allConverted = false;
+            printLine(line);
+        }
+    }
+
+    m_jobs.reset();
+    m_transcoder.reset();
+    m_signals.reset();
+    if (m_signal != 0)
+        return 128 + m_signal;
+    return m_allConverted ? ConvertExit::Converted : ConvertExit::NotAll;
+}
+
+void ConvertCommand::onFileFinished(int index, const ConvertResult& result) {
+    m_fractions.remove(index);
+    ++m_finished;
+    const ConvertLine line = ConvertLine::from(m_sources.at(index), result);
+    if (line.status != ConvertLine::Status::Converted &&
+        line.status != ConvertLine::Status::Skipped)
+        m_allConverted = false;
+    printLine(line);
+}
+
+void ConvertCommand::onSignal(int number) {
+    if (m_signal != 0)
+        return;
+    m_signal = number;
+    if (m_jobs)
+        m_jobs->cancel();
+}
+
+void ConvertCommand::printLine(const ConvertLine& line) {
+    clearProgress();
+    writeTo(stdout, m_request.json ? QString::fromUtf8(line.json() + '\n') : line.text() + u'\n');
+    drawProgress();
+}
+
+void ConvertCommand::drawProgress() {
+    if (!m_showProgress || m_sources.isEmpty() || m_started == 0)
+        return;
+    double done = m_finished;
+    for (const double fraction : std::as_const(m_fractions))
+        done += fraction;
+    const QString text =
+        ProgressLine(m_started, static_cast<int>(m_sources.size()),
+                     done / static_cast<double>(m_sources.size()), m_clock.elapsed());
+    writeTo(stderr, QStringLiteral("\r") + text + QStringLiteral("\x1b[K"));
+    m_progressShown = true;
+}
+
+void ConvertCommand::clearProgress() {
+    if (!m_progressShown)
+        return;
+    writeTo(stderr, QStringLiteral("\r\x1b[K"));
+    m_progressShown = false;
+}
+
+int ConvertCommand::run(const ConvertRequest& request) {
+    if (request.listProfiles) {
+        writeTo(stdout, Catalogue::profiles().join(u'\n') + u'\n');
+        return 0;
+    }
+    // A reader that goes away (`clipvane ... | head -1`) must not end the program in the
+    // middle of a file, leaving its transcoders running: the lines are then lost, but
+    // every conversion still ends the usual way.
+    std::signal(SIGPIPE, SIG_IGN);
+    ConvertCommand command(request);
+    return command.exec();
+}
+
+} // namespace clipvane

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/areas/FormatFrames.h"
+
+#include "core/Failure.h"
+#include "core/Settings.h"
+#include "profiles/Catalogue.h"
+#include "profiles/ProfileFormValues.h"
+#include "gui/areas/ProfileBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace clipvane {
+
+namespace {
+
+template <typename T> T* named(T* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+// Puts a remembered text into an editable box, choosing the matching item when there is one.
+void setBoxText(QComboBox* box, const QString& text) {
+    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    box->setEditText(text);
+}
+
+// A check-box state as stored: 0 clear, 1 ticked, 2 grey.
+void setCheckState(QCheckBox* box, const QString& stored) {
+    const int state = ToInteger(stored);
+    if (state < 0 || state > 2)
+        throw Failure(QStringLiteral("Invalid property value"));
+    box->setCheckState(state == 0   ? Qt::Unchecked
+                       : state == 1 ? Qt::Checked
+                                    : Qt::PartiallyChecked);
+}
+
+QString checkStateText(const QCheckBox* box) {
+    switch (box->checkState()) {
+    case Qt::Unchecked:
+        return QStringLiteral("0");
+    case Qt::Checked:
+        return QStringLiteral("1");
+    case Qt::PartiallyChecked:
+        break;
+    }
+    return QStringLiteral("2");
+}
+
+// A restored state 2 shows the box grey, but a user's clicks only ever go between ticked
+// and clear: a click on a grey box clears it, and no click makes a box grey.
+class TwoStateCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override {
+        setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
+    }
+};
+
+QGroupBox* makeFrame(const QString& name, const QString& caption, QWidget* parent) {
+    auto* frame = named(new QGroupBox(caption, parent), name);
+    frame->setAccessibleName(caption);
+    return frame;
+}
+
+QComboBox* setUpBox(QComboBox* box, const QString& name, bool editable) {
+    named(box, name);
+    box->setEditable(editable);
+    // Typed values are used as typed; a typed text must never become a new item.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMaxVisibleItems(20);
+    // Sized by a count of characters instead of by measuring every item: measuring lays out
+    // the text of every item of every box, about a tenth of the start-up time.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
+    return box;
+}
+
+QComboBox* makeBox(const QString& name, bool editable, QWidget* parent) {
+    return setUpBox(new QComboBox(parent), name, editable);
+}
+
+// A label beside a box: the box takes the label's text as its accessible name, and the
+// label's buddy points at the box.
+QLabel* labelFor(const QString& name, const QString& text, QWidget* control, QWidget* parent) {
+    auto* label = named(new QLabel(text, parent), name);
+    label->setBuddy(control);
+    control->setAccessibleName(text);
+    return label;
+}
+
+// Fills a box without choosing anything: a combo box picks its first item when it gets
+// its first items, which would look like a restored choice.
+void appendItems(QComboBox* box, const QStringList& items) {
+    const int indexBefore = box->currentIndex();
+    const QString textBefore = box->currentText();
+    box->addItems(items);
+    if (box->currentIndex() != indexBefore) {
+        box->setCurrentIndex(indexBefore);
+        if (box->isEditable())
+            box->setEditText(textBefore);
+    }
+}
+
+} // namespace
+
+FormatFrames::FormatFrames(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("FormatFrames"));
+
+    Frame3 = makeFrame(QStringLiteral("Frame3"), QStringLiteral("Profile"), this);
+    Combo1 = setUpBox(new ProfileBox(Frame3), QStringLiteral("Combo1"), false);
+    Combo1->setAccessibleName(QStringLiteral("Profile"));
+    // Room for most names; a longer one is cut short in the box, never widening the window.
+    Combo1->setMinimumContentsLength(16);
+    auto* profileLayout = new QHBoxLayout(Frame3);
+    profileLayout->addWidget(Combo1, 1);
+
+    Frame4 = makeFrame(QStringLiteral("Frame4"), QStringLiteral("Video (Profile = Custom Format)"),
+                       this);
+    Combo2 = makeBox(QStringLiteral("Combo2"), true, Frame4);
+    Combo3 = makeBox(QStringLiteral("Combo3"), true, Frame4);
+    Combo7 = makeBox(QStringLiteral("Combo7"), true, Frame4);
+    Combo8 = makeBox(QStringLiteral("Combo8"), true, Frame4);
+    Combo9 = makeBox(QStringLiteral("Combo9"), true, Frame4);
+    Label2 = labelFor(QStringLiteral("Label2"), QStringLiteral("Codec"), Combo2, Frame4);
+    Label3 = labelFor(QStringLiteral("Label3"), QStringLiteral("Bitrate"), Combo3, Frame4);
+    Label4 = labelFor(QStringLiteral("Label4"), QStringLiteral("Framerate"), Combo7, Frame4);
+    Label8 = labelFor(QStringLiteral("Label8"), QStringLiteral("Size"), Combo8, Frame4);
+    Label18 = labelFor(QStringLiteral("Label18"), QStringLiteral("Extension"), Combo9, Frame4);
+    Check1 = named(new TwoStateCheckBox(QStringLiteral("SameQuality"), Frame4),
+                   QStringLiteral("Check1"));
+    Check2 = named(new TwoStateCheckBox(QStringLiteral("DeInterlace"), Frame4),
+                   QStringLiteral("Check2"));
+    Check1->setAccessibleName(Check1->text());
+    Check2->setAccessibleName(Check2->text());
+
+    auto* videoLayout = new QGridLayout(Frame4);
+    int row = 0;
+    for (auto [label, box] :
+         {std::pair{Label2, Combo2}, std::pair{Label3, Combo3}, std::pair{Label4, Combo7},
+          std::pair{Label8, Combo8}, std::pair{Label18, Combo9}}) {
+        videoLayout->addWidget(label, row, 0);
+        videoLayout->addWidget(box, row, 1, 1, 2);
+        ++row;
+    }
+    videoLayout->addWidget(Check1, row, 0, 1, 2, Qt::AlignLeft);
+    videoLayout->addWidget(Check2, row, 2, Qt::AlignRight);
+    videoLayout->setColumnStretch(1, 1);
+    videoLayout->setColumnStretch(2, 1);
+    videoLayout->setRowStretch(row + 1, 1);
+
+    Frame5 = makeFrame(QStringLiteral("Frame5"), QStringLiteral("Audio (Profile = Custom Format)"),
+                       this);
+    Combo4 = makeBox(QStringLiteral("Combo4"), true, Frame5);
+    Combo5 = makeBox(QStringLiteral("Combo5"), true, Frame5);
+    Combo6 = makeBox(QStringLiteral("Combo6"), true, Frame5);
+    Label5 = labelFor(QStringLiteral("Label5"), QStringLiteral("Codec"), Combo4, Frame5);
+    Label6 = labelFor(QStringLiteral("Label6"), QStringLiteral("Bitrate"), Combo5, Frame5);
+    Label7 = labelFor(QStringLiteral("Label7"), QStringLiteral("Samples"), Combo6, Frame5);
+    Option1 = named(new QRadioButton(QStringLiteral("Mono"), Frame5), QStringLiteral("Option1"));
+    Option2 = named(new QRadioButton(QStringLiteral("Stereo"), Frame5), QStringLiteral("Option2"));
+    Option1->setAccessibleName(Option1->text());
+    Option2->setAccessibleName(Option2->text());
+    // The two option buttons are the only buttons of Frame5, so auto-exclusion pairs them.
+    Option1->setAutoExclusive(true);
+    Option2->setAutoExclusive(true);
+    Label16 = named(new QLabel(QStringLiteral("Channels"), Frame5), QStringLiteral("Label16"));
+
+    auto* audioLayout = new QGridLayout(Frame5);
+    row = 0;
+    for (auto [label, box] :
+         {std::pair{Label5, Combo4}, std::pair{Label6, Combo5}, std::pair{Label7, Combo6}}) {
+        audioLayout->addWidget(label, row, 0);
+        audioLayout->addWidget(box, row, 1, 1, 2);
+        ++row;
+    }
+    audioLayout->addWidget(Label16, row, 0);
+    audioLayout->addWidget(Option1, row, 1);
+    audioLayout->addWidget(Option2, row, 2);
+    audioLayout->setColumnStretch(1, 1);
+    audioLayout->setColumnStretch(2, 1);
+    audioLayout->setRowStretch(row + 1, 1);
+
+    auto* panels = new QHBoxLayout;
+    panels->addWidget(Frame4, 1);
+    panels->addWidget(Frame5, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Frame3);
+    layout->addLayout(panels, 1);
+
+    // currentTextChanged covers both a pick from the list and a change made in code.
+    connect(Combo1, &QComboBox::currentTextChanged, this, [this] { EnableCustomFormat(); });
+}
+
+void FormatFrames::FillFormatLists() {
+    appendItems(Combo1, Catalogue::profiles());
+    appendItems(Combo2, Catalogue::videoCodecs());
+    appendItems(Combo4, Catalogue::audioCodecs());
+    appendItems(Combo3, Catalogue::videoBitrates());
+    appendItems(Combo7, Catalogue::frameRates());
+    appendItems(Combo8, Catalogue::frameSizes());
+    appendItems(Combo5, Catalogue::audioBitrates());
+    appendItems(Combo6, Catalogue::sampleRates());
+    appendItems(Combo9, Catalogue::extensions());
+}
+
+void FormatFrames::EnableCustomFormat() {
+    const bool custom = Combo1->currentText() == Catalogue::customFormat();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Combo9, Combo2, Combo3, Combo4, Combo5, Combo6, Combo7,
+                                         Combo8, Check1, Check2, Option1, Option2})
+        control->setEnabled(custom);
+}
+
+bool FormatFrames::selectProfile(const QString& profile) {
+    const int index = Combo1->findText(profile, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    Combo1->setCurrentIndex(index);
+    return true;
+}
+
+void FormatFrames::setChannels(bool mono, bool stereo) {
+    // An auto-exclusive button refuses to be cleared while it is the checked one, so the
+    // pair is released for the moment of the change.
+    Option1->setAutoExclusive(false);
+    Option2->setAutoExclusive(false);
+    Option1->setChecked(mono);
+    Option2->setChecked(stereo && !mono);
+    Option1->setAutoExclusive(true);
+    Option2->setAutoExclusive(true);
+}
+
+QString FormatFrames::storedText(const QString& control) const {
+    QWidget* widget = findChild<QWidget*>(control);
+    if (auto* box = qobject_cast<QComboBox*>(widget))
+        return box->currentText();
+    if (auto* check = qobject_cast<QCheckBox*>(widget))
+        return checkStateText(check);
+    if (auto* option = qobject_cast<QRadioButton*>(widget))
+        return TruthText(option->isChecked());
+    return {};
+}
+
+void FormatFrames::restoreText(const QString& control, const QString& text) {
+    QWidget* widget = findChild<QWidget*>(control);
+    if (widget == Combo1) {
+        if (!selectProfile(text))
+            throw Failure(QStringLiteral("Invalid property value"));
+    } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        setBoxText(box, text);
+    } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+        setCheckState(check, text);
+    } else if (widget == Option1 || widget == Option2) {
+        const bool on = ToTruth(text);
+        if (widget == Option1)
+            setChannels(on, Option2->isChecked() && !on);
+        else
+            setChannels(Option1->isChecked() && !on, on);
+    }
+}
+
+ProfileFormValues FormatFrames::customValues() const {
+    ProfileFormValues values;
+    values.Combo2 = Combo2->currentText();
+    values.Combo3 = Combo3->currentText();
+    values.Combo4 = Combo4->currentText();
+    values.Combo5 = Combo5->currentText();
+    values.Combo6 = Combo6->currentText();
+    values.Combo7 = Combo7->currentText();
+    values.Combo8 = Combo8->currentText();
+    values.Combo9 = Combo9->currentText();
+    // Only a ticked box switches its setting on; a grey one (isChecked() is true for it
+    // too) leaves the setting off.
+    values.Check1 = Check1->checkState() == Qt::Checked;
+    values.Check2 = Check2->checkState() == Qt::Checked;
+    values.Option1 = Option1->isChecked();
+    values.Option2 = Option2->isChecked();
+    return values;
+}
+
+} // namespace clipvane

@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/areas/JobListArea.h"
+
+#include "gui/PointerFeedback.h"
+
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QUrl>
+
+namespace clipvane {
+
+const QString JobListArea::kColumnTitle = QStringLiteral(" Video File(s)");
+const QString JobListArea::kHint = QStringLiteral(
+    "Drag and drop files here. Double-click item to remove it. Move | line to right and out "
+    "of window to reveal full names.");
+
+namespace {
+
+// 7000 twips at 96 dots per inch.
+constexpr int kColumnWidth = (7000 * 96 + 720) / 1440;
+
+// The list's header. The blank part right of the column is drawn as an empty last section
+// of the header, so the header reads as one bar up to the list's edge, and the column
+// keeps the divider that the user drags to widen it.
+class ListHeader : public QHeaderView {
+public:
+    explicit ListHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent) {
+        // What a tree view's own header starts with.
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setSectionsMovable(true);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (blankArea().isEmpty())
+            return;
+        // The blank area is the last section now.
+        if (option->position == QStyleOptionHeader::OnlyOneSection)
+            option->position = QStyleOptionHeader::Beginning;
+        else if (option->position == QStyleOptionHeader::End)
+            option->position = QStyleOptionHeader::Middle;
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QHeaderView::paintEvent(event);
+        const QRect blank = blankArea();
+        if (blank.isEmpty())
+            return;
+        QPainter painter(viewport());
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = blank;
+        option.position = QStyleOptionHeader::End;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, this);
+    }
+
+private:
+    QRect blankArea() const {
+        const int width = viewport()->width();
+        const int sections = length() - offset();
+        if (isRightToLeft())
+            return {0, 0, width - sections, viewport()->height()};
+        return {sections, 0, width - sections, viewport()->height()};
+    }
+};
+
+// Where a row keeps how its file ended (FileOutcome::Kind), beside its icon and tooltip.
+constexpr int kMarkRole = Qt::UserRole + 1;
+
+QStyle::StandardPixmap IconOf(FileOutcome::Kind kind) {
+    switch (kind) {
+    case FileOutcome::Kind::Converted:
+        return QStyle::SP_DialogApplyButton;
+    case FileOutcome::Kind::Failed:
+        return QStyle::SP_MessageBoxCritical;
+    case FileOutcome::Kind::Cancelled:
+        return QStyle::SP_DialogCancelButton;
+    case FileOutcome::Kind::Skipped:
+        return QStyle::SP_DialogYesButton;
+    case FileOutcome::Kind::NotStarted:
+        break;
+    }
+    return QStyle::SP_MessageBoxWarning;
+}
+
+// Exchanges the marks of two rows, as a move exchanges their texts.
+void SwapMarks(QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    for (int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), kMarkRole}) {
+        const QVariant kept = a->data(0, role);
+        a->setData(0, role, b->data(0, role));
+        b->setData(0, role, kept);
+    }
+}
+
+} // namespace
+
+QStringList LocalFilesOf(const QMimeData* data) {
+    QStringList paths;
+    if (data == nullptr || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    return paths;
+}
+
+JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
+    : QTreeWidget(parent)
+    , m_pointer(pointer) {
+    setObjectName(QStringLiteral("ListView1"));
+    setHeader(new ListHeader(this));
+    setAccessibleName(QStringLiteral("Video File(s)"));
+    setToolTip(kHint);
+    viewport()->setToolTip(kHint);
+    setColumnCount(1);
+    setHeaderLabels({QString()});
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideMiddle);
+    header()->setStretchLastSection(false);
+    // The list never drags rows out itself; it only takes files dropped on it.
+    setDragEnabled(false);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+}
+
+void JobListArea::append(const QString& text) {
+    setRowText(new QTreeWidgetItem(this), text);
+}
+
+void JobListArea::setRowText(QTreeWidgetItem* item, const QString& text) {
+    item->setText(0, text);
+    item->setToolTip(0, text);
+}
+
+void JobListArea::markRow(int row, const FileOutcome& outcome) {
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr)
+        return;
+    item->setIcon(0, style()->standardIcon(IconOf(outcome.kind), nullptr, this));
+    item->setToolTip(0, outcome.toolTip(item->text(0)));
+    item->setData(0, kMarkRole, static_cast<int>(outcome.kind));
+}
+
+std::optional<FileOutcome::Kind> JobListArea::rowMark(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr || !item->data(0, kMarkRole).isValid())
+        return std::nullopt;
+    return static_cast<FileOutcome::Kind>(item->data(0, kMarkRole).toInt());
+}
+
+void JobListArea::clearRowMarks() {
+    for (int row = 0; row < rowCount(); ++row) {
+        QTreeWidgetItem* item = topLevelItem(row);
+        for (int role : {int(Qt::DecorationRole), kMarkRole})
+            item->setData(0, role, QVariant());
+        // Without its mark the row's tooltip is its path again.
+        setRowText(item, item->text(0));
+    }
+}
+
+int JobListArea::rowCount() const {
+    return topLevelItemCount();
+}
+
+QString JobListArea::rowText(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->text(0) : QString();
+}
+
+QStringList JobListArea::rows() const {
+    QStringList texts;
+    texts.reserve(rowCount());
+    for (int row = 0; row < rowCount(); ++row)
+        texts.append(rowText(row));
+    return texts;
+}
+
+void JobListArea::addVideoColumn() {
+    setHeaderLabels({kColumnTitle});
+}
+
+void JobListArea::setVideoColumnWidth() {
+    setColumnWidth(0, kColumnWidth);
+}
+
+void JobListArea::setDragPointer(const std::optional<QCursor>& cursor) {
+    m_dragPointer = cursor;
+}
+
+void JobListArea::removeSelectedRow() {
+    if (m_pointer.isBusy() || rowCount() == 0)
+        return;
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (selected.isEmpty())
+        return;
+    delete selected.first();
+    // Positions after the removed row have shifted: a remembered moving row could now
+    // name another file, so it is forgotten.
+    m_movingRow = -1;
+}
+
+void JobListArea::clearRows() {
+    if (m_pointer.isBusy())
+        return;
+    clear();
+    m_movingRow = -1;
+}
+
+void JobListArea::mousePressEvent(QMouseEvent* event) {
+    m_rowMoveActive = true;
+    QTreeWidget::mousePressEvent(event);
+    if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) {
+        setCurrentItem(item);
+        viewport()->setCursor(m_dragPointer ? *m_dragPointer : QCursor(Qt::ArrowCursor));
+        m_movingRow = indexOfTopLevelItem(item);
+    }
+}
+
+void JobListArea::mouseMoveEvent(QMouseEvent* event) {
+    m_pointer.applyDefault();
+    if (!m_rowMoveActive) {
+        QTreeWidget::mouseMoveEvent(event);
+        return;
+    }
+    // The default handling would drag the selection along; the move owns it instead.
+    moveStep(event->position().toPoint(), event->globalPosition().y());
+}
+
+void JobListArea::moveStep(const QPoint& position, qreal screenY) {
+    QTreeWidgetItem* under = itemAt(position);
+    if (under == nullptr || m_movingRow < 0 || m_movingRow >= rowCount())
+        return;
+    QTreeWidgetItem* moving = topLevelItem(m_movingRow);
+    if (under->text(0) == moving->text(0))
+        return;
+    const QString kept = moving->text(0);
+    moving->setText(0, under->text(0));
+    under->setText(0, kept);
+    SwapMarks(moving, under);
+    setCurrentItem(under);
+    const int row = indexOfTopLevelItem(under);
+    m_movingRow = row;
+    if (screenY < kScrollUpBelowY && row >= 1)
+        scrollToItem(topLevelItem(row - 1));
+    else if (screenY >= kScrollDownFromY && row + 1 < rowCount())
+        scrollToItem(topLevelItem(row + 1));
+}
+
+void JobListArea::mouseReleaseEvent(QMouseEvent* event) {
+    m_rowMoveActive = false;
+    viewport()->unsetCursor();
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void JobListArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    m_rowMoveActive = true; // the second press of a double-click is a press as well
+    removeSelectedRow();
+    event->accept();
+}
+
+void JobListArea::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete) {
+        removeSelectedRow();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void JobListArea::dragEnterEvent(QDragEnterEvent* event) {
+    if (LocalFilesOf(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void JobListArea::dragMoveEvent(QDragMoveEvent* event) {
+    if (LocalFilesOf(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void JobListArea::dropEvent(QDropEvent* event) {
+    const QStringList paths = LocalFilesOf(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit filesDropped(paths);
+}
+
+} // namespace clipvane

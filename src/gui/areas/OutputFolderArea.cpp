@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/areas/OutputFolderArea.h"
+
+#include "core/Failure.h"
+#include "core/PathHelpers.h"
+#include "core/Settings.h"
+#include "gui/Caption.h"
+#include "gui/PickFolder.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace clipvane {
+
+const QString OutputFolderArea::kBrowseLocation =
+    QStringLiteral("in Clipvane2021/08/31.Form1.PushButton2_Click ");
+
+OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
+                                   ErrorTrap::Reporter reporter, QWidget* parent)
+    : QGroupBox(QStringLiteral("Save Option"), parent)
+    , m_settings(settings)
+    , m_dialogs(dialogs)
+    , m_reporter(std::move(reporter)) {
+    setObjectName(QStringLiteral("Frame1"));
+    setAccessibleName(title());
+
+    Option3 = new QRadioButton(this);
+    Option4 = new QRadioButton(this);
+    Frame6 = new QWidget(this);
+    Text2 = new QLineEdit(Frame6);
+    PushButton2 = new QPushButton(QStringLiteral("..."), Frame6);
+    SkipExisting = new QCheckBox(this);
+
+    Option3->setObjectName(QStringLiteral("Option3"));
+    Option4->setObjectName(QStringLiteral("Option4"));
+    Frame6->setObjectName(QStringLiteral("Frame6"));
+    Text2->setObjectName(QStringLiteral("Text2"));
+    PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    SkipExisting->setObjectName(QStringLiteral("SkipExisting"));
+    SetCaption(SkipExisting, QStringLiteral("S&kip files whose result already exists"));
+    SkipExisting->setAccessibleName(CaptionOf(SkipExisting));
+    SkipExisting->setToolTip(
+        QStringLiteral("A source whose result name (without a number added) already exists is not "
+                       "converted again"));
+    SetCaption(Option3, QStringLiteral("Save results to &this folder:"));
+    SetCaption(Option4, QStringLiteral("Save results in folder of &original file"));
+    Frame6->setAccessibleName(CaptionOf(Option3));
+    Text2->setAccessibleName(CaptionOf(Option3));
+    PushButton2->setAccessibleName(PushButton2->text());
+    PushButton2->setToolTip(QStringLiteral("Choose the output folder"));
+    PushButton2->setAutoDefault(true); // Enter and Return press it, as Space does
+    PushButton2->setFixedWidth(PushButton2->fontMetrics().horizontalAdvance(QStringLiteral("...")) +
+                               28);
+
+    auto* folderRow = new QHBoxLayout(Frame6);
+    folderRow->setContentsMargins(0, 0, 0, 0);
+    folderRow->addWidget(Text2, 1);
+    folderRow->addWidget(PushButton2);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(Option3, 0, 0);
+    layout->addWidget(Frame6, 1, 0);
+    layout->addWidget(Option4, 2, 0);
+    layout->addWidget(SkipExisting, 3, 0);
+
+    // A program change of the selection counts as a click, as the user's does.
+    connect(Option3, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            OptionClick();
+    });
+    connect(Option4, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            OptionClick();
+    });
+    connect(Text2, &QLineEdit::textChanged, this,
+            [this](const QString& text) { storeAtOnce(QStringLiteral("Text2"), text); });
+    connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Click(); });
+    connect(SkipExisting, &QCheckBox::toggled, this,
+            [this](bool on) { storeAtOnce(QStringLiteral("SkipExisting"), TruthText(on)); });
+}
+
+void OutputFolderArea::restoreSkipExisting() {
+    bool on = false;
+    try {
+        on = ToTruth(m_settings.read(QStringLiteral("SkipExisting"), QStringLiteral("False")));
+    } catch (const Failure&) {
+        // A value that is no truth value counts as the default.
+    }
+    const QSignalBlocker quiet(SkipExisting);
+    SkipExisting->setChecked(on);
+}
+
+void OutputFolderArea::OptionClick() {
+    // Both keys go to the disk together, in one write.
+    m_settings.write(QStringLiteral("Option3"), TruthText(Option3->isChecked()));
+    storeAtOnce(QStringLiteral("Option4"), TruthText(Option4->isChecked()));
+    updateFolderEnabled();
+}
+
+void OutputFolderArea::updateFolderEnabled() {
+    Frame6->setEnabled(Option3->isChecked());
+}
+
+void OutputFolderArea::PushButton2_Click() {
+    ErrorTrap trap(kBrowseLocation, m_reporter);
+    QString folder;
+    trap.step(100, [&] {
+        const QString lastFolder = m_settings.read(QStringLiteral("LastFolderDot"), QString());
+        folder = PickFolder(m_dialogs, QStringLiteral("Please select folder:"), lastFolder);
+    });
+    if (trap.test(102, [&] { return folder.isEmpty(); }))
+        return;
+    trap.step(104, [&] { m_settings.writeNow(QStringLiteral("LastFolderDot"), folder); });
+    if (trap.test(104, [&] { return !folder.endsWith(SeparatorOf()); }))
+        trap.step(106, [&] { folder += SeparatorOf(); });
+    trap.step(108, [&] { Text2->setText(folder); });
+}
+
+void OutputFolderArea::storeAtOnce(const QString& key, const QString& value) {
+    // These handlers have no error trap; a store that cannot be written is told once
+    // instead of escaping the event handler (the value is kept and written later).
+    try {
+        m_settings.writeNow(key, value);
+    } catch (const Failure& failure) {
+        if (!m_writeFailureShown && m_reporter) {
+            m_writeFailureShown = true;
+            m_reporter(ErrorReportTitle(), failure.description());
+        }
+    }
+}
+
+} // namespace clipvane

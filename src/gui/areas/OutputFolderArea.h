@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/ErrorTrap.h"
+
+#include <QGroupBox>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace clipvane {
+
+class Dialogs;
+class Settings;
+
+// "Save Option": results go either to the folder in Text2 (Option3) or beside each
+// source file (Option4). The choice and the folder text are stored as soon as they change.
+// Below them, SkipExisting leaves out the sources whose result already exists.
+class OutputFolderArea : public QGroupBox {
+    Q_OBJECT
+public:
+    static const QString kBrowseLocation;
+
+    OutputFolderArea(Settings& settings, Dialogs& dialogs, ErrorTrap::Reporter reporter,
+                     QWidget* parent = nullptr);
+
+    QRadioButton* Option3;
+    QRadioButton* Option4;
+    QWidget* Frame6;
+    QLineEdit* Text2;
+    QPushButton* PushButton2;
+    QCheckBox* SkipExisting;
+
+    // Stores both options and enables the folder box when Option3 is chosen. Runs on
+    // every click of either option and when one is chosen by the program.
+    void OptionClick();
+    // Picks the output folder and puts it into Text2 with one trailing separator.
+    void PushButton2_Click();
+    // Enables the folder box exactly when Option3 is chosen.
+    void updateFolderEnabled();
+    // Shows the remembered choice of SkipExisting (off when none, or one that is no truth
+    // value, is stored).
+    void restoreSkipExisting();
+
+private:
+    void storeAtOnce(const QString& key, const QString& value);
+
+    Settings& m_settings;
+    Dialogs& m_dialogs;
+    ErrorTrap::Reporter m_reporter;
+    bool m_writeFailureShown = false;
+};
+
+} // namespace clipvane

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/areas/RunStatusLine.h"
+
+#include "core/PathHelpers.h"
+#include "batch/RunStatusText.h"
+#include "batch/RunSummary.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace clipvane {
+
+const QString RunStatusLine::kStopCaption = QStringLiteral("Stop");
+
+RunStatusLine::RunStatusLine(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("RunStatusLine"));
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("RunStatus"));
+    m_text->setAccessibleName(QStringLiteral("Run status"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long file name must not widen the window; the label is cut instead.
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_text->setMinimumHeight(m_text->fontMetrics().height());
+    m_stop = new QPushButton(kStopCaption, this);
+    m_stop->setObjectName(QStringLiteral("StopButton"));
+    m_stop->setAccessibleName(QStringLiteral("Stop the run"));
+    m_stop->setToolTip(QStringLiteral("Cancel the file being converted and convert no more"));
+    m_stop->setVisible(false);
+    m_stop->setAutoDefault(true); // Enter and Return press it, as Space does
+    connect(m_stop, &QPushButton::clicked, this, &RunStatusLine::stopRequested);
+
+    // The line keeps its height whether "Stop" shows or not, so nothing above it moves.
+    setMinimumHeight(m_stop->sizeHint().height());
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_stop);
+}
+
+void RunStatusLine::runStarted(int files) {
+    Q_UNUSED(files);
+    m_text->clear();
+    m_fileName.clear();
+    m_stop->setVisible(true);
+}
+
+void RunStatusLine::fileStarted(int index, int files, const QString& source) {
+    m_fileName = FileNameOfPath(source);
+    m_text->setText(FileStatusText(index, files, m_fileName, TranscodeProgress{}));
+}
+
+void RunStatusLine::fileProgressed(int index, int files, const TranscodeProgress& progress) {
+    m_text->setText(FileStatusText(index, files, m_fileName, progress));
+}
+
+void RunStatusLine::runEnded(const RunSummary& summary) {
+    m_stop->setVisible(false);
+    m_text->setText(summary.text());
+}
+
+QString RunStatusLine::text() const {
+    return m_text->text();
+}
+
+} // namespace clipvane
