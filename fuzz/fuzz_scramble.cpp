@@ -5,8 +5,8 @@
 
 #include "FuzzCheck.h"
 
-#include "core/Failure.h"
 #include "batch/SampleList.h"
+#include "core/Failure.h"
 
 #include <QFileInfo>
 #include <QSet>

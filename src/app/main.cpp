@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/InstanceChannel.h"
 #include "cli/ConvertCommand.h"
-#include "core/Settings.h"
 #include "cli/StartArguments.h"
 #include "cli/TerminalText.h"
-#include "app/InstanceChannel.h"
+#include "core/Settings.h"
 #include "gui/Dialogs.h"
 #include "gui/Form1.h"
 

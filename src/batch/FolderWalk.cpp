@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/FolderWalk.h"
 
-#include "core/PathHelpers.h"
 #include "batch/FileAttributes.h"
 #include "batch/NamePattern.h"
+#include "core/PathHelpers.h"
 
 #include <QByteArrayView>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/SampleList.h"
 
+#include "batch/FolderWalk.h"
 #include "core/Failure.h"
 #include "core/PathHelpers.h"
-#include "batch/FolderWalk.h"
 
 namespace clipvane {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ConvertCommand.h"
 
-#include "core/Failure.h"
-#include "cli/StartArguments.h"
-#include "cli/TerminalText.h"
 #include "batch/ConvertJobs.h"
 #include "batch/FolderWalk.h"
 #include "batch/RunReport.h"
+#include "cli/StartArguments.h"
+#include "cli/TerminalText.h"
+#include "core/Failure.h"
 #include "engine/TranscoderFolder.h"
 #include "profiles/Catalogue.h"
 

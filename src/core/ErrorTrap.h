@@ -32,13 +32,10 @@ public:
 
     ErrorTrap(QString location, Reporter reporter)
         : m_location(std::move(location))
-        , m_reporter(std::move(reporter))
-    {
-    }
+        , m_reporter(std::move(reporter)) {}
 
     // Runs one step. Returns true when it finished, false when it failed and was reported.
-    template <typename Body> bool step(int line, Body&& body)
-    {
+    template <typename Body> bool step(int line, Body&& body) {
         try {
             std::forward<Body>(body)();
             return true;
@@ -54,8 +51,7 @@ public:
 
     // Runs the test of a conditional. Returns its value; a test that fails is reported
     // and counts as true, so the handler goes on into the true branch.
-    template <typename Condition> bool test(int line, Condition&& condition)
-    {
+    template <typename Condition> bool test(int line, Condition&& condition) {
         bool value = true;
         step(line, [&] { value = std::forward<Condition>(condition)(); });
         return value;

@@ -14,9 +14,7 @@ class Failure : public std::exception {
 public:
     explicit Failure(QString description)
         : m_description(std::move(description))
-        , m_utf8(m_description.toUtf8())
-    {
-    }
+        , m_utf8(m_description.toUtf8()) {}
 
     const QString& description() const noexcept { return m_description; }
     const char* what() const noexcept override { return m_utf8.constData(); }

@@ -12,8 +12,7 @@ namespace clipvane {
 
 namespace {
 
-QString CollapseDoubled(QStringView text, QChar separator)
-{
+QString CollapseDoubled(QStringView text, QChar separator) {
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -26,13 +25,11 @@ QString CollapseDoubled(QStringView text, QChar separator)
 
 } // namespace
 
-QChar SeparatorOf(PathStyle style)
-{
+QChar SeparatorOf(PathStyle style) {
     return style == PathStyle::Windows ? QLatin1Char('\\') : QLatin1Char('/');
 }
 
-QString NormalizePath(const QString& path, PathStyle style)
-{
+QString NormalizePath(const QString& path, PathStyle style) {
     const QChar sep = SeparatorOf(style);
     if (style == PathStyle::Posix || !path.startsWith(sep))
         return CollapseDoubled(path, sep);
@@ -43,47 +40,41 @@ QString NormalizePath(const QString& path, PathStyle style)
     return QString(2, sep) + CollapseDoubled(QStringView(path).mid(first), sep);
 }
 
-QString FolderOfPath(const QString& path, PathStyle style)
-{
+QString FolderOfPath(const QString& path, PathStyle style) {
     const qsizetype last = path.lastIndexOf(SeparatorOf(style));
     return last < 0 ? QString() : path.left(last + 1);
 }
 
-QString FileNameOfPath(const QString& path, PathStyle style)
-{
+QString FileNameOfPath(const QString& path, PathStyle style) {
     const qsizetype last = path.lastIndexOf(SeparatorOf(style));
     return last < 0 ? path : path.mid(last + 1);
 }
 
-bool PathExists(const QString& path)
-{
+bool PathExists(const QString& path) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-bool IsFolder(const QString& path)
-{
+bool IsFolder(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-void DeleteFileQuietly(const QString& path)
-{
+void DeleteFileQuietly(const QString& path) {
     if (!path.isEmpty())
         QFile::remove(path);
 }
 
-void WriteBytesToFile(const QByteArray& bytes, const QString& path)
-{
+void WriteBytesToFile(const QByteArray& bytes, const QString& path) {
     QFile file(path);
     // ReadWrite creates a missing file without truncating an existing one.
     if (!file.open(QIODevice::ReadWrite))
-        throw Failure(QStringLiteral("Cannot open %1 for writing: %2").arg(path, file.errorString()));
+        throw Failure(
+            QStringLiteral("Cannot open %1 for writing: %2").arg(path, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw Failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     file.close();
 }
 
-QString DesktopFolder()
-{
+QString DesktopFolder() {
     QString folder;
     for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::MoviesLocation}) {
         const QString candidate = QStandardPaths::writableLocation(location);
@@ -100,8 +91,7 @@ QString DesktopFolder()
     return native.endsWith(SeparatorOf()) ? native : native + SeparatorOf();
 }
 
-QString ExpandHomeFolder(const QString& folder)
-{
+QString ExpandHomeFolder(const QString& folder) {
     const QString home = QDir::toNativeSeparators(QDir::homePath());
     if (folder == QLatin1String("~"))
         return home;
@@ -111,8 +101,7 @@ QString ExpandHomeFolder(const QString& folder)
     return folder;
 }
 
-bool ListContainsText(const QStringList& rows, const QString& text)
-{
+bool ListContainsText(const QStringList& rows, const QString& text) {
     return rows.contains(text, Qt::CaseSensitive);
 }
 

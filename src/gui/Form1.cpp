@@ -1,26 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/Form1.h"
 
+#include "batch/RunStatusText.h"
+#include "batch/RunSummary.h"
 #include "core/ApplicationTitle.h"
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
-#include "gui/desktop/DesktopRunSignals.h"
+#include "engine/Avc.h"
 #include "gui/ApplicationIcon.h"
 #include "gui/Caption.h"
 #include "gui/Dialogs.h"
 #include "gui/LiteralProgressBar.h"
 #include "gui/PointerFeedback.h"
 #include "gui/SampleFiles.h"
-#include "batch/RunStatusText.h"
-#include "batch/RunSummary.h"
+#include "gui/areas/FormatFrames.h"
 #include "gui/areas/IntakeArea.h"
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/OutputFolderArea.h"
 #include "gui/areas/RunArea.h"
 #include "gui/areas/RunStatusLine.h"
-#include "engine/Avc.h"
+#include "gui/desktop/DesktopRunSignals.h"
 #include "profiles/Catalogue.h"
-#include "gui/areas/FormatFrames.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

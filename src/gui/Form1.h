@@ -94,8 +94,8 @@ public:
     QPushButton* PushButton5 = nullptr;
     QPushButton* PushButton6 = nullptr;
     Avc* AVC1 = nullptr;
-    RunArea* Run = nullptr;              // PushButton5's batch run and AVC1's event handlers
-    RunStatusLine* StatusLine = nullptr; // the run's course in words, and "Stop"
+    RunArea* Run = nullptr;               // PushButton5's batch run and AVC1's event handlers
+    RunStatusLine* StatusLine = nullptr;  // the run's course in words, and "Stop"
     DesktopRunSignals* Desktop = nullptr; // the run's course on the desktop (D-Bus)
 
 protected:

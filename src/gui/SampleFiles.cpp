@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/SampleFiles.h"
 
+#include "batch/FolderWalk.h"
+#include "batch/SampleList.h"
 #include "core/ApplicationTitle.h"
 #include "core/PathHelpers.h"
-#include "batch/SampleList.h"
 #include "core/Settings.h"
 #include "gui/Dialogs.h"
-#include "batch/FolderWalk.h"
 #include "gui/areas/JobListArea.h"
 
 #include <QCoreApplication>

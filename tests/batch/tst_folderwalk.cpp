@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/PathHelpers.h"
 #include "batch/FolderWalk.h"
+#include "core/PathHelpers.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Failure.h"
 #include "batch/SampleList.h"
+#include "core/Failure.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -29,28 +29,47 @@ private slots:
     void listContainsTextIsExact();
 };
 
-void TestPathHelpers::normalizePath_data()
-{
+void TestPathHelpers::normalizePath_data() {
     QTest::addColumn<QString>("windowsIn");
     QTest::addColumn<QString>("windowsOut");
     QTest::addColumn<QString>("posixIn");
     QTest::addColumn<QString>("posixOut");
 
-    QTest::newRow("two then three") << R"(C:\\a\\\b)" << R"(C:\a\\b)" << "/a//b///c" << "/a/b//c";
-    QTest::newRow("four leading") << R"(\\\\srv\share\\f)" << R"(\\srv\share\f)"
-                                  << "////srv/share//f" << "//srv/share/f";
-    QTest::newRow("one leading") << R"(\x\y)" << R"(\\x\y)" << "/x/y" << "/x/y";
-    QTest::newRow("root stays root") << R"(\\a)" << R"(\\a)" << "//home/a" << "/home/a";
-    QTest::newRow("clean path unchanged") << R"(C:\out\clip.avi)" << R"(C:\out\clip.avi)"
-                                          << "/out/clip.avi" << "/out/clip.avi";
-    QTest::newRow("drive root joined") << R"(C:\\clip.avi)" << R"(C:\clip.avi)"
-                                       << "//clip.avi" << "/clip.avi";
-    QTest::newRow("four in the middle") << R"(a\\\\b)" << R"(a\\b)" << "a////b" << "a//b";
-    QTest::newRow("empty") << "" << "" << "" << "";
+    QTest::newRow("two then three") << R"(C:\\a\\\b)"
+                                    << R"(C:\a\\b)"
+                                    << "/a//b///c"
+                                    << "/a/b//c";
+    QTest::newRow("four leading") << R"(\\\\srv\share\\f)"
+                                  << R"(\\srv\share\f)"
+                                  << "////srv/share//f"
+                                  << "//srv/share/f";
+    QTest::newRow("one leading") << R"(\x\y)"
+                                 << R"(\\x\y)"
+                                 << "/x/y"
+                                 << "/x/y";
+    QTest::newRow("root stays root") << R"(\\a)"
+                                     << R"(\\a)"
+                                     << "//home/a"
+                                     << "/home/a";
+    QTest::newRow("clean path unchanged") << R"(C:\out\clip.avi)"
+                                          << R"(C:\out\clip.avi)"
+                                          << "/out/clip.avi"
+                                          << "/out/clip.avi";
+    QTest::newRow("drive root joined") << R"(C:\\clip.avi)"
+                                       << R"(C:\clip.avi)"
+                                       << "//clip.avi"
+                                       << "/clip.avi";
+    QTest::newRow("four in the middle") << R"(a\\\\b)"
+                                        << R"(a\\b)"
+                                        << "a////b"
+                                        << "a//b";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << "";
 }
 
-void TestPathHelpers::normalizePath()
-{
+void TestPathHelpers::normalizePath() {
     QFETCH(QString, windowsIn);
     QFETCH(QString, windowsOut);
     QFETCH(QString, posixIn);
@@ -59,8 +78,7 @@ void TestPathHelpers::normalizePath()
     QCOMPARE(NormalizePath(posixIn, PathStyle::Posix), posixOut);
 }
 
-void TestPathHelpers::folderAndFileName_data()
-{
+void TestPathHelpers::folderAndFileName_data() {
     QTest::addColumn<int>("style");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
@@ -68,18 +86,30 @@ void TestPathHelpers::folderAndFileName_data()
 
     const int win = int(PathStyle::Windows);
     const int posix = int(PathStyle::Posix);
-    QTest::newRow("win file") << win << R"(C:\a\b.avi)" << R"(C:\a\)" << "b.avi";
-    QTest::newRow("win folder") << win << R"(C:\a\)" << R"(C:\a\)" << "";
-    QTest::newRow("win bare name") << win << "b.avi" << "" << "b.avi";
-    QTest::newRow("posix file") << posix << "/a/b.avi" << "/a/" << "b.avi";
-    QTest::newRow("posix folder") << posix << "/a/" << "/a/" << "";
-    QTest::newRow("posix bare name") << posix << "b.avi" << "" << "b.avi";
-    QTest::newRow("posix backslash is a name") << posix << R"(/a/b\c.avi)" << "/a/"
+    QTest::newRow("win file") << win << R"(C:\a\b.avi)"
+                              << R"(C:\a\)"
+                              << "b.avi";
+    QTest::newRow("win folder") << win << R"(C:\a\)"
+                                << R"(C:\a\)"
+                                << "";
+    QTest::newRow("win bare name") << win << "b.avi"
+                                   << ""
+                                   << "b.avi";
+    QTest::newRow("posix file") << posix << "/a/b.avi"
+                                << "/a/"
+                                << "b.avi";
+    QTest::newRow("posix folder") << posix << "/a/"
+                                  << "/a/"
+                                  << "";
+    QTest::newRow("posix bare name") << posix << "b.avi"
+                                     << ""
+                                     << "b.avi";
+    QTest::newRow("posix backslash is a name") << posix << R"(/a/b\c.avi)"
+                                               << "/a/"
                                                << R"(b\c.avi)";
 }
 
-void TestPathHelpers::folderAndFileName()
-{
+void TestPathHelpers::folderAndFileName() {
     QFETCH(int, style);
     QFETCH(QString, path);
     QFETCH(QString, folder);
@@ -88,8 +118,7 @@ void TestPathHelpers::folderAndFileName()
     QCOMPARE(FileNameOfPath(path, PathStyle(style)), name);
 }
 
-void TestPathHelpers::existenceTests()
-{
+void TestPathHelpers::existenceTests() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("clip.avi"));
@@ -109,8 +138,7 @@ void TestPathHelpers::existenceTests()
     DeleteFileQuietly(QString());
 }
 
-void TestPathHelpers::writeBytesKeepsLongerTail()
-{
+void TestPathHelpers::writeBytesKeepsLongerTail() {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("data.bin"));
     WriteBytesToFile("0123456789", file);
@@ -120,23 +148,20 @@ void TestPathHelpers::writeBytesKeepsLongerTail()
     QCOMPARE(read.readAll(), QByteArray("abc3456789"));
 }
 
-void TestPathHelpers::writeBytesToMissingFolderFails()
-{
+void TestPathHelpers::writeBytesToMissingFolderFails() {
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(Failure,
                              WriteBytesToFile("x", dir.filePath(QStringLiteral("no/such/file"))));
 }
 
-void TestPathHelpers::desktopFolderEndsInOneSeparator()
-{
+void TestPathHelpers::desktopFolderEndsInOneSeparator() {
     const QString desktop = DesktopFolder();
     QVERIFY(desktop.size() > 1);
     QVERIFY(desktop.endsWith(SeparatorOf()));
     QVERIFY(!desktop.endsWith(QString(2, SeparatorOf())));
 }
 
-void TestPathHelpers::desktopFolderFallsBackToVideosThenHome_data()
-{
+void TestPathHelpers::desktopFolderFallsBackToVideosThenHome_data() {
     QTest::addColumn<QStringList>("folders"); // made below the home folder
     QTest::addColumn<QString>("expected");    // below the home folder
 
@@ -148,8 +173,7 @@ void TestPathHelpers::desktopFolderFallsBackToVideosThenHome_data()
         << QStringList{"Schreibtisch", "Desktop", "Videos"} << "Schreibtisch/";
 }
 
-void TestPathHelpers::desktopFolderFallsBackToVideosThenHome()
-{
+void TestPathHelpers::desktopFolderFallsBackToVideosThenHome() {
     QFETCH(QStringList, folders);
     QFETCH(QString, expected);
 
@@ -176,35 +200,38 @@ void TestPathHelpers::desktopFolderFallsBackToVideosThenHome()
     QCOMPARE(DesktopFolder(), root + '/' + expected);
 }
 
-void TestPathHelpers::homeFolderSign_data()
-{
+void TestPathHelpers::homeFolderSign_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected"); // "~" stands for the home folder; "<" for unchanged
 
-    QTest::newRow("home alone") << "~" << "~";
-    QTest::newRow("below home") << "~/Videos/out" << "~/Videos/out";
-    QTest::newRow("home with a separator") << "~/" << "~/";
-    QTest::newRow("another user's home stays") << "~ana/out" << "<~ana/out";
-    QTest::newRow("in the middle stays") << "/srv/~/out" << "</srv/~/out";
-    QTest::newRow("a name starting with ~ stays") << "~out" << "<~out";
-    QTest::newRow("empty stays") << "" << "<";
+    QTest::newRow("home alone") << "~"
+                                << "~";
+    QTest::newRow("below home") << "~/Videos/out"
+                                << "~/Videos/out";
+    QTest::newRow("home with a separator") << "~/"
+                                           << "~/";
+    QTest::newRow("another user's home stays") << "~ana/out"
+                                               << "<~ana/out";
+    QTest::newRow("in the middle stays") << "/srv/~/out"
+                                         << "</srv/~/out";
+    QTest::newRow("a name starting with ~ stays") << "~out"
+                                                  << "<~out";
+    QTest::newRow("empty stays") << ""
+                                 << "<";
 }
 
-void TestPathHelpers::homeFolderSign()
-{
+void TestPathHelpers::homeFolderSign() {
     QFETCH(QString, typed);
     QFETCH(QString, expected);
 
     QTemporaryDir home;
     test::ScopedEnv homeVariable("HOME", QFile::encodeName(home.path()));
     QCOMPARE(QDir::homePath(), home.path());
-    const QString want =
-        expected.startsWith('<') ? expected.mid(1) : home.path() + expected.mid(1);
+    const QString want = expected.startsWith('<') ? expected.mid(1) : home.path() + expected.mid(1);
     QCOMPARE(ExpandHomeFolder(typed), want);
 }
 
-void TestPathHelpers::listContainsTextIsExact()
-{
+void TestPathHelpers::listContainsTextIsExact() {
     const QStringList rows{QStringLiteral("C:\\A.avi"), QStringLiteral("/v/b.avi")};
     QVERIFY(ListContainsText(rows, QStringLiteral("C:\\A.avi")));
     QVERIFY(!ListContainsText(rows, QStringLiteral("c:\\a.avi")));

@@ -3,9 +3,9 @@
 // private bus started by dbus-run-session (CLIPVANE_TEST_BUS set), where a notification
 // service and a LauncherEntry listener of the test's own take the messages, and without
 // a reachable bus, where everything must be silent.
-#include "gui/desktop/DesktopRunSignals.h"
 #include "gui/areas/RunFixture.h"
 #include "gui/areas/RunStatusLine.h"
+#include "gui/desktop/DesktopRunSignals.h"
 
 #include <QApplication>
 #include <QDBusConnection>

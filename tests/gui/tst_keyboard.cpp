@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/Caption.h"
 #include "gui/WindowHarness.h"
+#include "gui/areas/FormatFrames.h"
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/OutputFolderArea.h"
 #include "gui/areas/RunStatusLine.h"
-#include "gui/areas/FormatFrames.h"
 
 #include <QApplication>
 #include <QComboBox>

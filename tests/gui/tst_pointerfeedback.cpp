@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/PointerFeedback.h"
 #include "gui/WindowHarness.h"
+#include "gui/areas/FormatFrames.h"
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/OutputFolderArea.h"
-#include "gui/areas/FormatFrames.h"
 
 #include <QComboBox>
 #include <QFile>

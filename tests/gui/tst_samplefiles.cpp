@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/ErrorTrap.h"
 #include "batch/SampleList.h"
+#include "core/ErrorTrap.h"
 #include "gui/SampleFiles.h"
 #include "gui/WindowHarness.h"
 #include "gui/areas/JobListArea.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/WindowHarness.h"
+#include "gui/areas/FormatFrames.h"
 #include "gui/areas/RunArea.h"
 #include "gui/areas/RunStatusLine.h"
-#include "gui/areas/FormatFrames.h"
 
 #include <QApplication>
 #include <QComboBox>

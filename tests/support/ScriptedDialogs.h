@@ -27,41 +27,34 @@ public:
     QQueue<QStringList> openFilesAnswers;
     QQueue<QString> pickFolderAnswers;
 
-    void message(const QString& title, const QString& text, Icon icon) override
-    {
+    void message(const QString& title, const QString& text, Icon icon) override {
         const char* name = icon == Icon::Warning       ? "warning"
                            : icon == Icon::Information ? "information"
                                                        : "none";
         calls.append({QStringLiteral("message"), title, text, QString::fromLatin1(name)});
     }
-    bool question(const QString& title, const QString& text) override
-    {
+    bool question(const QString& title, const QString& text) override {
         calls.append({QStringLiteral("question"), title, text, {}});
         return questionAnswers.isEmpty() ? false : questionAnswers.dequeue();
     }
     std::optional<QString> inputText(const QString& title, const QString& prompt,
-                                     const QString& preset) override
-    {
+                                     const QString& preset) override {
         calls.append({QStringLiteral("input"), title, prompt, preset});
         return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
     }
-    QStringList openFiles(const QString& title, const QString& filter) override
-    {
+    QStringList openFiles(const QString& title, const QString& filter) override {
         calls.append({QStringLiteral("openFiles"), title, {}, filter});
         return openFilesAnswers.isEmpty() ? QStringList() : openFilesAnswers.dequeue();
     }
-    QString pickFolder(const QString& title, const QString& initialFolder) override
-    {
+    QString pickFolder(const QString& title, const QString& initialFolder) override {
         calls.append({QStringLiteral("pickFolder"), title, {}, initialFolder});
         return pickFolderAnswers.isEmpty() ? QString() : pickFolderAnswers.dequeue();
     }
-    void openFolder(const QString& folder) override
-    {
+    void openFolder(const QString& folder) override {
         calls.append({QStringLiteral("openFolder"), {}, folder, {}});
     }
 
-    QList<Call> callsOf(const QString& kind) const
-    {
+    QList<Call> callsOf(const QString& kind) const {
         QList<Call> result;
         for (const Call& call : calls)
             if (call.kind == kind)

@@ -3,9 +3,9 @@
 
 #include "core/Failure.h"
 #include "core/Settings.h"
+#include "gui/areas/ProfileBox.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileFormValues.h"
-#include "gui/areas/ProfileBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/ErrorTrap.h"
 #include "batch/FolderWalk.h"
+#include "core/ErrorTrap.h"
 
 #include <QObject>
 #include <QString>

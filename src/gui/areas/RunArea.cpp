@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/areas/RunArea.h"
 
-#include "core/ApplicationTitle.h"
-#include "core/ErrorTrap.h"
-#include "core/PathHelpers.h"
-#include "gui/Caption.h"
-#include "gui/Dialogs.h"
-#include "gui/Form1.h"
 #include "batch/ConvertFile.h"
 #include "batch/FileOutcome.h"
 #include "batch/RunReport.h"
-#include "gui/areas/JobListArea.h"
-#include "gui/areas/OutputFolderArea.h"
+#include "core/ApplicationTitle.h"
+#include "core/ErrorTrap.h"
+#include "core/PathHelpers.h"
 #include "engine/Avc.h"
 #include "engine/TranscoderFolder.h"
+#include "gui/Caption.h"
+#include "gui/Dialogs.h"
+#include "gui/Form1.h"
+#include "gui/areas/FormatFrames.h"
+#include "gui/areas/JobListArea.h"
+#include "gui/areas/OutputFolderArea.h"
 #include "profiles/ConvertFLV.h"
 #include "profiles/ProfileFormValues.h"
-#include "gui/areas/FormatFrames.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/areas/RunStatusLine.h"
 
-#include "core/PathHelpers.h"
 #include "batch/RunStatusText.h"
 #include "batch/RunSummary.h"
+#include "core/PathHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

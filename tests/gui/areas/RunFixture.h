@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/TranscoderFolder.h"
 #include "gui/WindowHarness.h"
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/OutputFolderArea.h"
 #include "gui/areas/RunArea.h"
-#include "engine/TranscoderFolder.h"
 #include "support/FakeSource.h"
 #include "support/ScopedEnv.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Failure.h"
+#include "gui/areas/FormatFrames.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileCases.h"
 #include "profiles/ProfileFormValues.h"
-#include "gui/areas/FormatFrames.h"
 
 #include <QCheckBox>
 #include <QComboBox>

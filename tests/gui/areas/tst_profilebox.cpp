@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "profiles/Catalogue.h"
 #include "gui/areas/FormatFrames.h"
 #include "gui/areas/ProfileBox.h"
+#include "profiles/Catalogue.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunFixture.h"
 
+#include "engine/Avc.h"
+#include "engine/TranscoderFolder.h"
 #include "gui/Caption.h"
 #include "gui/Form1.h"
+#include "gui/areas/FormatFrames.h"
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/OutputFolderArea.h"
 #include "gui/areas/RunArea.h"
-#include "engine/Avc.h"
-#include "engine/TranscoderFolder.h"
-#include "gui/areas/FormatFrames.h"
 #include "support/ActWhen.h"
 
 #include <QComboBox>

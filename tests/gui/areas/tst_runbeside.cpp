@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunFixture.h"
 
-#include "gui/Form1.h"
 #include "engine/TranscoderFolder.h"
+#include "gui/Form1.h"
 
 #include <QDir>
 #include <QProcess>

@@ -2,8 +2,8 @@
 // A whole run through the window with the transcoder the program carries.
 #include "RunFixture.h"
 
-#include "gui/Form1.h"
 #include "engine/TranscoderFolder.h"
+#include "gui/Form1.h"
 #include "gui/areas/FormatFrames.h"
 #include "support/Probe.h"
 #include "support/TestClip.h"

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunFixture.h"
 
+#include "batch/RunSummary.h"
+#include "engine/Avc.h"
 #include "gui/Caption.h"
 #include "gui/Form1.h"
-#include "batch/RunSummary.h"
+#include "gui/areas/FormatFrames.h"
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/RunArea.h"
 #include "gui/areas/RunStatusLine.h"
-#include "engine/Avc.h"
-#include "gui/areas/FormatFrames.h"
 #include "support/ActWhen.h"
 
 #include <QCheckBox>
