@@ -5,6 +5,10 @@
 // one after another with QProcess. The two alternate (loop, run, run, loop) so that
 // neither side gains from the machine warming up, over several rounds; the median of the
 // rounds' ratios is printed.
+//
+// window-jobs-speedup: the 16 five-second 1280x720 clips of cli-jobs-speedup converted to
+// "AVI (MPEG4-XviD-Best Quality)" by the window's run with "Files at once" at 1 and at 2,
+// in the same run: the time of one at once over the time of two.
 #include "BenchClip.h"
 #include "core/Settings.h"
 #include "engine/ConverterSettings.h"
@@ -25,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -39,6 +44,9 @@ namespace {
 constexpr int kClips = 20;
 constexpr int kRounds = 11;
 const QString kProfile = QStringLiteral("AVI (MPEG4-DivX-Compatible)");
+const QString kJobsProfile = QStringLiteral("AVI (MPEG4-XviD-Best Quality)");
+// A round of the side-by-side comparison takes about three minutes.
+constexpr int kJobsRounds = 3;
 
 // The texts of the messages shown, in order.
 QStringList MessagesOf(const test::ScriptedDialogs& dialogs) {
@@ -118,10 +126,51 @@ int main(int argc, char** argv) {
         }
         rounds.push_back(timed);
     }
-    window.close();
-
     QTextStream out(stdout);
     out << "run-overhead-ratio: " << QString::number(bench::MedianRatio(rounds), 'f', 3)
         << Qt::endl;
+
+    const QString large = dir.filePath(QStringLiteral("large"));
+    QDir().mkpath(large);
+    test::TestClip hd;
+    hd.size = QStringLiteral("1280x720");
+    hd.rate = QStringLiteral("25");
+    hd.seconds = 5;
+    const QStringList largeClips = bench::MakeBenchClips(large, 16, hd);
+    if (largeClips.isEmpty())
+        return 1;
+    window.ListView1->clearRows();
+    for (const QString& clip : largeClips)
+        window.ListView1->append(clip);
+    window.Formats->selectProfile(kJobsProfile);
+    auto* filesAtOnce = window.findChild<QSpinBox*>(QStringLiteral("FilesAtOnce"));
+    if (filesAtOnce == nullptr || filesAtOnce->maximum() < 2) {
+        std::fprintf(stderr, "window-jobs-speedup needs two cores\n");
+        return 1;
+    }
+    const auto runWith = [&](int files, const QString& name, int round) {
+        const QString folder = dir.filePath(QStringLiteral("%1-%2").arg(name).arg(round));
+        QDir().mkpath(folder);
+        filesAtOnce->setValue(files);
+        return Run(window, dialogs, folder);
+    };
+    // Here the base is the side with two at once: the ratio is how much longer one takes.
+    std::vector<bench::Round> jobs;
+    for (int round = 0; round < kJobsRounds; ++round) {
+        bench::Round timed;
+        timed.side1 = runWith(1, QStringLiteral("one1"), round);
+        timed.base1 = runWith(2, QStringLiteral("two1"), round);
+        timed.base2 = runWith(2, QStringLiteral("two2"), round);
+        timed.side2 = runWith(1, QStringLiteral("one2"), round);
+        if (!timed.ok()) {
+            std::fprintf(stderr, "a conversion failed: %s\n",
+                         qPrintable(MessagesOf(dialogs).join(QLatin1Char('\n'))));
+            return 1;
+        }
+        jobs.push_back(timed);
+    }
+    filesAtOnce->setValue(1);
+    window.close();
+    out << "window-jobs-speedup: " << QString::number(bench::MedianRatio(jobs), 'f', 3) << Qt::endl;
     return 0;
 }

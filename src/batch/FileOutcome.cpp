@@ -26,6 +26,10 @@ FileOutcome FileOutcome::notStarted(const QString& reason) {
     return {Kind::NotStarted, reason};
 }
 
+FileOutcome FileOutcome::stopped() {
+    return {Kind::Stopped, QString()};
+}
+
 QString FileOutcome::toolTip(const QString& source) const {
     QString outcome;
     switch (kind) {
@@ -47,6 +51,9 @@ QString FileOutcome::toolTip(const QString& source) const {
         break;
     case Kind::Skipped:
         outcome = QStringLiteral("Skipped: the result ") + detail + QStringLiteral(" exists");
+        break;
+    case Kind::Stopped:
+        outcome = QStringLiteral("Not converted: the run was stopped");
         break;
     }
     return source + QLatin1Char('\n') + outcome;

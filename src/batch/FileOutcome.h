@@ -15,6 +15,7 @@ struct FileOutcome {
         Cancelled,  // ended by the user ("Cancel", "Stop" or closing the window)
         NotStarted, // refused before the transcoder ran
         Skipped,    // its result existed already (detail: the result)
+        Stopped,    // the run was stopped before it reached the file
     };
 
     Kind kind = Kind::NotStarted;
@@ -30,6 +31,8 @@ struct FileOutcome {
     static FileOutcome of(const ConvertResult& result);
     // A file the run could not hand to the converter at all.
     static FileOutcome notStarted(const QString& reason);
+    // A file a stopped run never reached.
+    static FileOutcome stopped();
 
     // The row's tooltip: the source path on the first line, the outcome below it.
     QString toolTip(const QString& source) const;

@@ -34,6 +34,28 @@ QString FileStatusText(int index, int total, const QString& fileName,
     return text;
 }
 
+QString RunningFilesText(const QList<int>& numbers, int total, const QStringList& fileNames,
+                         double done, std::optional<qint64> secondsLeft) {
+    QStringList counted;
+    for (const int number : numbers)
+        counted.append(QString::number(number));
+    QString which =
+        counted.size() == 1 ? QStringLiteral("File ") + counted.first() : QStringLiteral("Files ");
+    if (counted.size() > 1)
+        which += QStringList(counted.mid(0, counted.size() - 1)).join(QStringLiteral(", ")) +
+                 QStringLiteral(" and ") + counted.last();
+    QString text =
+        which + QStringLiteral(" of %1: ").arg(total) + fileNames.join(QStringLiteral(", "));
+    const int percent = static_cast<int>(std::clamp(done, 0.0, 1.0) * 100.0);
+    if (percent > 0 || secondsLeft) {
+        text += QStringLiteral(" · %1%").arg(percent);
+        if (secondsLeft && percent < 100)
+            text +=
+                QStringLiteral(" · about ") + DurationText(*secondsLeft) + QStringLiteral(" left");
+    }
+    return text;
+}
+
 double RunFraction(int index, int total, const TranscodeProgress& progress) {
     if (total <= 0)
         return 0.0;

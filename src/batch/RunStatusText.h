@@ -3,7 +3,11 @@
 
 #include "engine/TranscodeProgress.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace clipvane {
 
@@ -15,6 +19,12 @@ QString DurationText(qint64 seconds);
 // "· 2 min 10 s converted" when the source's duration is unknown.
 QString FileStatusText(int index, int total, const QString& fileName,
                        const TranscodeProgress& progress);
+
+// The status line while several files convert at once: "Files 3 and 4 of 20: a.avi, b.avi",
+// then "· 43% · about 1 min 20 s left" for the whole run (what is done across the running
+// files, the time left from the time spent so far).
+QString RunningFilesText(const QList<int>& numbers, int total, const QStringList& fileNames,
+                         double done, std::optional<qint64> secondsLeft);
 
 // The whole run's share done, 0 to 1: the files before this one, and this one as far as
 // it has got.

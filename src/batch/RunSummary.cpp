@@ -20,6 +20,7 @@ void RunSummary::count(FileOutcome::Kind kind) {
         ++skipped;
         break;
     case FileOutcome::Kind::NotStarted:
+    case FileOutcome::Kind::Stopped:
         break;
     }
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ConvertCommand.h"
 
-#include "batch/ConvertJobs.h"
 #include "batch/FolderWalk.h"
+#include "batch/JobRunner.h"
 #include "batch/RunReport.h"
 #include "cli/StartArguments.h"
 #include "cli/TerminalText.h"
@@ -315,49 +315,48 @@ int ConvertCommand::exec() {
     }
     m_signals = std::make_unique<SignalPipe>([this](int number) { onSignal(number); });
 
-    ConvertJobs::Setup setup;
-    setup.profile = m_request.profile;
-    setup.values = m_request.values;
+    JobRunner::Setup setup;
     setup.transcoderPath = m_transcoder->path();
     setup.jobs = m_request.jobs;
-    setup.skipExisting = m_request.skipExisting;
-    setup.reportError = [](const QString&, const QString& text) {
-        writeTo(stderr, QStringLiteral("clipvane: ") + EscapedForTerminal(text) + u'\n');
-    };
-    m_jobs = std::make_unique<ConvertJobs>(setup);
+    m_jobs = std::make_unique<JobRunner>(setup);
+    for (const QString& source : std::as_const(m_sources))
+        m_jobs->append(
+            JobSettings{source, m_request.profile, m_request.values, m_request.skipExisting});
     QEventLoop loop;
-    connect(m_jobs.get(), &ConvertJobs::fileStarted, this, [this](int index) {
-        m_started = std::max(m_started, index + 1);
-        m_fractions.insert(index, 0.0);
+    connect(m_jobs.get(), &JobRunner::jobStarted, this, [this](int id) {
+        m_progress.fileStarted(id);
         drawProgress();
     });
-    connect(m_jobs.get(), &ConvertJobs::fileProgress, this, [this](int index, double fraction) {
-        if (m_fractions.contains(index))
-            m_fractions.insert(index, fraction);
-        drawProgress();
+    connect(m_jobs.get(), &JobRunner::jobProgress, this,
+            [this](int id, const TranscodeProgress& progress) {
+                m_progress.fileProgressed(id, progress);
+                drawProgress();
+            });
+    connect(m_jobs.get(), &JobRunner::jobFinished, this, &ConvertCommand::onFileFinished);
+    connect(m_jobs.get(), &JobRunner::errorReported, this, [](const QString&, const QString& text) {
+        writeTo(stderr, QStringLiteral("clipvane: ") + EscapedForTerminal(text) + u'\n');
     });
-    connect(m_jobs.get(), &ConvertJobs::fileFinished, this, &ConvertCommand::onFileFinished);
-    connect(m_jobs.get(), &ConvertJobs::finished, &loop, &QEventLoop::quit);
+    connect(m_jobs.get(), &JobRunner::finished, &loop, &QEventLoop::quit);
     QTimer clock;
     clock.setInterval(1000);
     connect(&clock, &QTimer::timeout, this, &ConvertCommand::drawProgress);
     if (m_showProgress)
         clock.start();
 
-    m_clock.start();
-    m_jobs->start(m_sources);
+    m_progress.start(static_cast<int>(m_sources.size()));
+    m_jobs->start();
     loop.exec();
     clock.stop();
     m_showProgress = false;
     clearProgress();
 
-    // Files are started in list order, so after a signal the ones from m_started on were
-    // never reached; each still gets its line, so that a script can tell every file's end.
-    if (m_jobs->cancelled()) {
-        for (qsizetype index = m_started; index < m_sources.size(); ++index) {
+    // Jobs start in list order, so after a signal the waiting ones were never reached;
+    // each still gets its line, so that a script can tell every file's end.
+    if (m_jobs->stopped()) {
+        for (const int id : m_jobs->waitingIds()) {
             ConvertLine line;
             line.status = ConvertLine::Status::Cancelled;
-            line.source = m_sources.at(index);
+            line.source = m_sources.at(id);
             m_allConverted = false;
             printLine(line);
         }
@@ -372,8 +371,7 @@ int ConvertCommand::exec() {
 }
 
 void ConvertCommand::onFileFinished(int index, const ConvertResult& result) {
-    m_fractions.remove(index);
-    ++m_finished;
+    m_progress.fileEnded(index);
     const ConvertLine line = ConvertLine::from(m_sources.at(index), result);
     if (line.status != ConvertLine::Status::Converted &&
         line.status != ConvertLine::Status::Skipped)
@@ -386,7 +384,7 @@ void ConvertCommand::onSignal(int number) {
         return;
     m_signal = number;
     if (m_jobs)
-        m_jobs->cancel();
+        m_jobs->stop();
 }
 
 void ConvertCommand::printLine(const ConvertLine& line) {
@@ -396,14 +394,10 @@ void ConvertCommand::printLine(const ConvertLine& line) {
 }
 
 void ConvertCommand::drawProgress() {
-    if (!m_showProgress || m_sources.isEmpty() || m_started == 0)
+    if (!m_showProgress || m_sources.isEmpty() || m_progress.started() == 0)
         return;
-    double done = m_finished;
-    for (const double fraction : std::as_const(m_fractions))
-        done += fraction;
-    const QString text =
-        ProgressLine(m_started, static_cast<int>(m_sources.size()),
-                     done / static_cast<double>(m_sources.size()), m_clock.elapsed());
+    const QString text = ProgressLine(m_progress.started(), m_progress.files(), m_progress.done(),
+                                      m_progress.elapsedMs());
     writeTo(stderr, QStringLiteral("\r") + text + QStringLiteral("\x1b[K"));
     m_progressShown = true;
 }

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "batch/RunProgress.h"
 #include "cli/ConvertOptions.h"
 #include "profiles/ConvertResult.h"
 
-#include <QElapsedTimer>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -15,7 +14,7 @@
 
 namespace clipvane {
 
-class ConvertJobs;
+class JobRunner;
 class PrivateTranscoder;
 class SignalPipe;
 
@@ -74,17 +73,14 @@ private:
 
     ConvertRequest m_request;
     QStringList m_sources;
-    QList<ConvertLine> m_early;     // files that end before any conversion (missing)
-    QHash<int, double> m_fractions; // share done of each running file
-    int m_started = 0;
-    int m_finished = 0;
+    QList<ConvertLine> m_early; // files that end before any conversion (missing)
+    RunProgress m_progress;
     bool m_allConverted = true;
     int m_signal = 0;
     bool m_showProgress = false;
     bool m_progressShown = false;
-    QElapsedTimer m_clock;
     std::unique_ptr<PrivateTranscoder> m_transcoder;
-    std::unique_ptr<ConvertJobs> m_jobs;
+    std::unique_ptr<JobRunner> m_jobs;
     std::unique_ptr<SignalPipe> m_signals;
 };
 

@@ -35,6 +35,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,6 +48,7 @@ const QString Form1::kUnloadLocation =
 const QString Form1::kClearLocation =
     QStringLiteral("in Clipvane2021/08/31.Form1.PushButton3_Click ");
 const QString Form1::kGeometryKey = QStringLiteral("WindowGeometry");
+const QString Form1::kFilesAtOnceKey = QStringLiteral("FilesAtOnce");
 
 // The transcoding component writes its liveness text into the progress bar.
 class Form1::ProgressText : public ProgressTextSink {
@@ -217,7 +219,8 @@ void Form1::followScreenInTabOrder() {
                                    Frame1->Option4,
                                    Frame1->SkipExisting,
                                    PushButton5,
-                                   StatusLine->stopButton()};
+                                   StatusLine->stopButton(),
+                                   StatusLine->filesAtOnceBox()};
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 }
@@ -229,6 +232,8 @@ void Form1::wireRunStatus() {
     connect(Run, &RunArea::fileProgressed, StatusLine, &RunStatusLine::fileProgressed);
     connect(Run, &RunArea::runEnded, StatusLine, &RunStatusLine::runEnded);
     connect(StatusLine, &RunStatusLine::stopRequested, Run, &RunArea::stopRun);
+    connect(Run, &RunArea::runningFilesChanged, StatusLine, &RunStatusLine::showRunningFiles);
+    connect(StatusLine, &RunStatusLine::filesAtOnceChanged, Run, &RunArea::setFilesAtOnce);
 
     // The desktop shows the whole run on the program's icon, and tells its end when the
     // user is looking elsewhere.
@@ -340,7 +345,19 @@ void Form1::Form_Load() {
             Run->connectConverter(AVC1);
         }
     });
+    restoreFilesAtOnce();
     restoreWindowGeometry();
+}
+
+// "Files at once" comes back as it was left (1 on a first start, and in place of a value
+// that is no number); from then on every change is remembered.
+void Form1::restoreFilesAtOnce() {
+    bool number = false;
+    const int files = m_settings.read(kFilesAtOnceKey, QStringLiteral("1")).toInt(&number);
+    StatusLine->setFilesAtOnce(number ? files : 1);
+    Run->setFilesAtOnce(StatusLine->filesAtOnce());
+    connect(StatusLine, &RunStatusLine::filesAtOnceChanged, this,
+            [this](int files) { m_settings.write(kFilesAtOnceKey, QString::number(files)); });
 }
 
 // The window comes back with the size and place it had when it was closed (Qt moves it
@@ -412,8 +429,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         // close once it has (endRun repeats the close).
         m_closeRequested = true;
         setEnabled(false);
-        if (AVC1 != nullptr)
-            AVC1->CancelConvert();
+        Run->stopRun();
         event->ignore();
         return;
     }

@@ -37,6 +37,8 @@ public:
     static const QString kClearLocation;
     // The settings key that holds the window's size and position between starts.
     static const QString kGeometryKey;
+    // The settings key that holds "Files at once".
+    static const QString kFilesAtOnceKey;
 
     // The program folder holds the optional files "x/o.cjs", "HAND-M.CUR", "drag.ico" and
     // the folder "Samples"; empty means the folder of the executable.
@@ -110,6 +112,7 @@ private:
     void ApplySkin();
     void restoreSteps(ErrorTrap& trap);
     void restoreWindowGeometry();
+    void restoreFilesAtOnce();
     void releaseTranscoder();
 
     Dialogs& m_dialogs;

@@ -71,7 +71,8 @@ void TestKeyboard::tabFollowsTheScreen_data() {
     // within it.
     const QStringList custom = {"Combo2", "Combo3", "Combo7", "Combo8", "Combo9", "Check1",
                                 "Check2", "Combo4", "Combo5", "Combo6", "Option1"};
-    const QStringList output = {"Option3", "Text2", "PushButton2", "SkipExisting", "PushButton5"};
+    const QStringList output = {"Option3",      "Text2",       "PushButton2",
+                                "SkipExisting", "PushButton5", "FilesAtOnce"};
 
     QTest::newRow("custom format, to a folder")
         << "Custom Format" << false << false << listPart + custom + output;
@@ -79,11 +80,12 @@ void TestKeyboard::tabFollowsTheScreen_data() {
     // folder box when results go beside the sources.
     QTest::newRow("named profile, beside the sources")
         << "AVI (MPEG4-XviD-Best Quality)" << false << true
-        << listPart + QStringList{"Option3", "SkipExisting", "PushButton5"};
-    // "Stop" shows under "Start Converting" while a run goes on.
+        << listPart + QStringList{"Option3", "SkipExisting", "PushButton5", "FilesAtOnce"};
+    // "Stop" shows under "Start Converting" while a run goes on, before "Files at once".
     QTest::newRow("during a run") << "AVI (MPEG4-XviD-Best Quality)" << true << true
                                   << listPart + QStringList{"Option3", "SkipExisting",
-                                                            "PushButton5", "StopButton"};
+                                                            "PushButton5", "StopButton",
+                                                            "FilesAtOnce"};
 }
 
 void TestKeyboard::tabFollowsTheScreen() {

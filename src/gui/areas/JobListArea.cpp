@@ -85,6 +85,8 @@ QStyle::StandardPixmap IconOf(FileOutcome::Kind kind) {
         return QStyle::SP_DialogCancelButton;
     case FileOutcome::Kind::Skipped:
         return QStyle::SP_DialogYesButton;
+    case FileOutcome::Kind::Stopped:
+        return QStyle::SP_MediaStop;
     case FileOutcome::Kind::NotStarted:
         break;
     }

@@ -3,7 +3,9 @@
 
 #include "batch/ConvertFile.h"
 #include "batch/FileOutcome.h"
+#include "batch/JobRunner.h"
 #include "batch/RunReport.h"
+#include "batch/RunStatusText.h"
 #include "core/ApplicationTitle.h"
 #include "core/ErrorTrap.h"
 #include "core/PathHelpers.h"
@@ -22,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -62,44 +65,44 @@ void RunArea::connectConverter(Avc* converter) {
     connect(converter, &Avc::Converting, this, &RunArea::AVC1_Converting);
     connect(converter, &Avc::Complete, this, &RunArea::AVC1_Complete);
     connect(converter, &Avc::ErrorEvent, this, &RunArea::AVC1_ErrorEvent);
-    connect(converter, &Avc::progressChanged, this, &RunArea::onProgress);
 }
 
 void RunArea::stopRun() {
     if (!m_running)
         return;
     m_stopRequested = true;
-    if (m_window.AVC1 != nullptr)
-        m_window.AVC1->CancelConvert();
+    if (m_runner != nullptr)
+        m_runner->stop();
 }
 
-void RunArea::onProgress(const TranscodeProgress& progress) {
-    if (m_running && m_fileIndex > 0)
-        emit fileProgressed(m_fileIndex, m_summary.files, progress);
+void RunArea::setFilesAtOnce(int files) {
+    m_filesAtOnce = std::max(1, files);
+    if (m_runner != nullptr)
+        m_runner->setJobs(m_filesAtOnce);
 }
 
-void RunArea::fileEnded(int row, const QString& source, const FileOutcome& outcome) {
-    m_summary.count(outcome.kind);
+void RunArea::markRow(int id, const QString& source, const FileOutcome& outcome) {
     // Rows may have been moved while the file converted; the mark goes to its file.
     JobListArea& list = *m_window.ListView1;
-    int marked = row;
-    if (list.rowText(row) != source) {
-        const QStringList rows = list.rows();
-        marked = static_cast<int>(rows.indexOf(source));
-    }
+    const QPersistentModelIndex index = m_rowOfJob.value(id);
+    int marked = index.isValid() ? index.row() : -1;
+    if (marked < 0 || list.rowText(marked) != source)
+        marked = static_cast<int>(list.rows().indexOf(source));
     if (marked >= 0)
         list.markRow(marked, outcome);
 }
 
 void RunArea::PushButton5_Click() {
-    // While a run goes on every click cancels the file being converted; the caption is
+    // While a run goes on every click cancels the files being converted; the caption is
     // not trusted alone, so no second run can start nested inside the first.
     if (m_running || CaptionOf(m_window.PushButton5) != kStartCaption) {
         // The second click of a double-click on "Start Converting" lands on "Cancel"; it
         // was meant to start the run, not to end its first file.
         if (m_running && m_startClick.elapsed() < QApplication::doubleClickInterval())
             return;
-        if (m_window.AVC1 != nullptr)
+        if (m_runner != nullptr)
+            m_runner->cancelRunning();
+        else if (m_window.AVC1 != nullptr)
             m_window.AVC1->CancelConvert();
         if (!m_running)
             setCaption(kStartCaption);
@@ -123,6 +126,8 @@ void RunArea::PushButton5_Click() {
     m_running = true;
     m_stopRequested = false;
     m_window.beginRun();
+    // The list is not cleared under a run: its rows are the run's jobs.
+    m_window.PushButton3->setEnabled(false);
     m_window.ListView1->clearRowMarks();
     m_summary = RunSummary{};
     m_summary.files = m_window.ListView1->rowCount();
@@ -133,15 +138,20 @@ void RunArea::PushButton5_Click() {
     setBusy(false);
     std::optional<RunReport> report;
     if (placed) {
-        report = convertRows();
+        convertRows();
+        // Told in the order of the list, whatever order the files ended in.
+        report.emplace();
+        for (const JobOutcome& outcome : std::as_const(m_outcomes))
+            report->add(outcome.source, outcome.result);
+        m_outcomes.clear();
         removeTranscoder();
     }
     setBusy(false);
     showIdleBar();
     setCaption(kStartCaption);
     m_summary.elapsedMs = m_clock.elapsed();
-    m_fileIndex = 0;
     emit runEnded(m_summary);
+    m_window.PushButton3->setEnabled(true);
     // A close asked for during the run ends the program; nobody is left to read it.
     if (report && !m_window.closeRequested())
         tell(report->message(), !report->failures().isEmpty());
@@ -167,61 +177,182 @@ bool RunArea::placeTranscoder() {
     }
 }
 
-RunReport RunArea::convertRows() {
-    ErrorTrap trap(kLocation, m_window.reporter());
-    RunReport report;
-    ConvertFLVMessages messages;
-    messages.applicationTitle = ApplicationTitle();
-    messages.showMessage = [this](const QString& title, const QString& text) {
-        m_window.dialogs().message(title, text, Dialogs::Icon::None);
-    };
-    messages.reportError = m_window.reporter();
+// Hands the rows to the run engine and waits, with the window's events running, until it
+// has converted them: the rows there now, and those added before the end.
+void RunArea::convertRows() {
+    JobRunner::Setup setup;
+    setup.transcoderPath = m_transcoder->path();
+    setup.jobs = m_filesAtOnce;
+    setup.prepare = [this](int id, JobSettings& settings) { return prepareJob(id, settings); };
+    JobRunner runner(setup);
+    m_runner = &runner;
+    m_rowOfJob.clear();
+    m_numberOfJob.clear();
+    m_progress.start(0);
 
     JobListArea& list = *m_window.ListView1;
-    QProgressBar& bar = *m_window.ProgressBar1;
-    // Rows added during the run are not converted by it; they only change the share.
-    const int total = list.rowCount();
-    for (int i = 1; i <= total; ++i) {
-        // A close asked for during the last file ends the run here, as does "Stop".
-        if (m_window.closeRequested() || m_stopRequested)
-            break;
-        // Rows can be edited while events run: never read one that is gone.
-        const int rows = list.rowCount();
-        if (i > rows)
-            break;
-        trap.step(110, [&] { setBusy(true); });
-        trap.step(112, [&] {
-            bar.setValue(static_cast<int>(std::lround(static_cast<double>(i) / rows * 100.0)));
-        });
-        QString source;
-        trap.step(114, [&] { source = list.rowText(i - 1); });
-        trap.step(116,
-                  [&] { bar.setFormat(QStringLiteral("Processing: ") + FileNameOfPath(source)); });
-        m_fileIndex = i;
-        emit fileStarted(i, total, source);
-        trap.step(118, [] { QCoreApplication::processEvents(); });
-        if (m_window.closeRequested() || m_stopRequested)
-            break;
-        if (m_window.AVC1 == nullptr) {
-            const QString reason = QStringLiteral("the converter is not available");
-            report.addFailure(source, reason);
-            fileEnded(i - 1, source, FileOutcome::notStarted(reason));
-            continue;
-        }
-        trap.step(120, [&] {
-            // A close cancels the file as "Cancel" does: what was written is kept under a
-            // name that says it is partial, never under the result's own name.
-            m_window.AVC1->setTranscoderPath(m_transcoder->path());
-            const ConvertResult result =
-                ConvertFile(source, m_window.Formats->Combo1->currentText(), currentValues(),
-                            *m_window.AVC1, messages, m_window.Frame1->SkipExisting->isChecked());
-            report.add(source, result);
-            fileEnded(i - 1, source, FileOutcome::of(result));
-        });
-        m_fileIndex = 0;
-    }
+    for (int row = 0; row < list.rowCount(); ++row)
+        m_rowOfJob.insert(runner.append(JobSettings{}), list.model()->index(row, 0));
+    m_progress.setFiles(runner.total());
+    followListChanges();
 
-    return report;
+    connect(&runner, &JobRunner::jobStarted, this, &RunArea::onJobStarted);
+    connect(&runner, &JobRunner::jobProgress, this, &RunArea::onJobProgress);
+    connect(&runner, &JobRunner::jobFinished, this, &RunArea::onJobFinished);
+    connect(&runner, &JobRunner::message, this,
+            [this](const QString& title, const QString& text) { showInTurn(title, text, false); });
+    connect(&runner, &JobRunner::errorReported, this,
+            [this](const QString& title, const QString& text) { showInTurn(title, text, true); });
+    QEventLoop loop;
+    connect(&runner, &JobRunner::finished, &loop, &QEventLoop::quit);
+    // A close asked for before the first file ends the run at once.
+    if (m_window.closeRequested())
+        runner.stop();
+    runner.start();
+    if (!runner.isFinished())
+        loop.exec();
+
+    for (const QMetaObject::Connection& connection : std::as_const(m_listWatch))
+        disconnect(connection);
+    m_listWatch.clear();
+    if (runner.stopped() && m_stopRequested) {
+        for (const int id : runner.waitingIds()) {
+            const QPersistentModelIndex index = m_rowOfJob.value(id);
+            if (index.isValid())
+                list.markRow(index.row(), FileOutcome::stopped());
+        }
+    }
+    m_summary.files = runner.total();
+    m_outcomes = runner.outcomes();
+    m_runner = nullptr;
+    m_rowOfJob.clear();
+    m_numberOfJob.clear();
+    m_window.Timer1->stop();
+    m_window.animationPhase = 0;
+}
+
+// Rows added while the run goes on join it; rows taken away before their turn leave it.
+void RunArea::followListChanges() {
+    JobListArea& list = *m_window.ListView1;
+    QAbstractItemModel* model = list.model();
+    const auto dropWaiting = [this](const auto& gone) {
+        for (auto job = m_rowOfJob.cbegin(); job != m_rowOfJob.cend(); ++job)
+            if (gone(job.value()))
+                m_runner->remove(job.key());
+        m_progress.setFiles(m_runner->total());
+    };
+    m_listWatch.append(connect(model, &QAbstractItemModel::rowsInserted, this,
+                               [this, model](const QModelIndex& parent, int first, int last) {
+                                   if (parent.isValid() || m_runner == nullptr)
+                                       return;
+                                   for (int row = first; row <= last; ++row) {
+                                       const int id = m_runner->append(JobSettings{});
+                                       if (id >= 0)
+                                           m_rowOfJob.insert(id, model->index(row, 0));
+                                   }
+                                   m_progress.setFiles(m_runner->total());
+                               }));
+    m_listWatch.append(connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                               [dropWaiting](const QModelIndex& parent, int first, int last) {
+                                   if (parent.isValid())
+                                       return;
+                                   dropWaiting([&](const QPersistentModelIndex& index) {
+                                       return index.isValid() && index.row() >= first &&
+                                              index.row() <= last;
+                                   });
+                               }));
+    m_listWatch.append(connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                               [dropWaiting] { dropWaiting([](const auto&) { return true; }); }));
+}
+
+// A file's turn has come: its row is read now, as are the profile and where results go.
+bool RunArea::prepareJob(int id, JobSettings& settings) {
+    // A row edited away, however that happened, is never read.
+    const QPersistentModelIndex index = m_rowOfJob.value(id);
+    if (!index.isValid())
+        return false;
+    ErrorTrap trap(kLocation, m_window.reporter());
+    JobListArea& list = *m_window.ListView1;
+    QProgressBar& bar = *m_window.ProgressBar1;
+    const int number = m_progress.started() + 1;
+    const int files = m_runner->total();
+    trap.step(110, [&] { setBusy(true); });
+    trap.step(112, [&] {
+        bar.setValue(static_cast<int>(std::lround(static_cast<double>(number) / files * 100.0)));
+    });
+    QString source;
+    trap.step(114, [&] { source = list.rowText(index.row()); });
+    trap.step(116, [&] { bar.setFormat(QStringLiteral("Processing: ") + FileNameOfPath(source)); });
+    // The new value and text are painted before the file's conversion begins.
+    trap.step(118, [&] { bar.repaint(); });
+    trap.step(120, [&] {
+        settings.source = source;
+        settings.profile = m_window.Formats->Combo1->currentText();
+        settings.values = currentValues();
+        settings.skipExisting = m_window.Frame1->SkipExisting->isChecked();
+    });
+    m_numberOfJob.insert(id, number);
+    return true;
+}
+
+void RunArea::onJobStarted(int id) {
+    m_progress.fileStarted(id);
+    m_progress.setFiles(m_runner->total());
+    // The component's timer ticks while files convert: the bar's animation.
+    if (!m_window.Timer1->isActive()) {
+        m_window.Timer1->setInterval(300);
+        m_window.Timer1->start();
+    }
+    const QString source = m_runner->settings(id).source;
+    emit fileStarted(m_numberOfJob.value(id), m_runner->total(), source);
+    tellRunningFiles();
+}
+
+void RunArea::onJobProgress(int id, const TranscodeProgress& progress) {
+    m_progress.fileProgressed(id, progress);
+    if (m_runner != nullptr)
+        emit fileProgressed(m_numberOfJob.value(id), m_runner->total(), progress);
+    tellRunningFiles();
+}
+
+void RunArea::onJobFinished(int id, const ConvertResult& result) {
+    m_progress.fileEnded(id);
+    const QString source = m_runner->settings(id).source;
+    const FileOutcome outcome = FileOutcome::of(result);
+    m_summary.count(outcome.kind);
+    markRow(id, source, outcome);
+    // The component's own events for the file: a refusal is told, a conversion that
+    // reached the transcoder completes; the idle look comes back once none is left.
+    const bool last = m_runner->runningIds().isEmpty();
+    if (result.kind == ConvertResult::Kind::Refused) {
+        if (last)
+            AVC1_ErrorEvent(result.refusal);
+        else
+            showInTurn(ApplicationTitle(), result.refusal, false);
+    } else if (last && result.kind == ConvertResult::Kind::Converted) {
+        AVC1_Complete();
+    } else if (last) {
+        m_window.Timer1->stop();
+        m_window.animationPhase = 0;
+    }
+    tellRunningFiles();
+}
+
+// With several files at once the status line names the running ones, with the whole
+// run's share and time left.
+void RunArea::tellRunningFiles() {
+    if (m_runner == nullptr)
+        return;
+    QList<int> numbers;
+    QStringList names;
+    for (const int id : m_runner->runningIds()) {
+        numbers.append(m_numberOfJob.value(id));
+        names.append(FileNameOfPath(m_runner->settings(id).source));
+    }
+    if (numbers.isEmpty())
+        return;
+    emit runningFilesChanged(RunningFilesText(numbers, m_runner->total(), names, m_progress.done(),
+                                              m_progress.secondsLeft()));
 }
 
 void RunArea::removeTranscoder() {
@@ -273,8 +404,21 @@ void RunArea::showIdleBar() {
 }
 
 void RunArea::tell(const QString& text, bool warning) {
-    m_window.dialogs().message(ApplicationTitle(), text,
-                               warning ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+    showInTurn(ApplicationTitle(), text, warning);
+}
+
+void RunArea::showInTurn(const QString& title, const QString& text, bool warning) {
+    m_messages.append(Message{title, text, warning});
+    // A message asked for while another is open waits for it to be dismissed.
+    if (m_showingMessage)
+        return;
+    m_showingMessage = true;
+    while (!m_messages.isEmpty()) {
+        const Message next = m_messages.takeFirst();
+        m_window.dialogs().message(next.title, next.text,
+                                   next.warning ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+    }
+    m_showingMessage = false;
 }
 
 ProfileFormValues RunArea::currentValues() const {

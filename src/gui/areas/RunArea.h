@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "batch/JobRunner.h"
+#include "batch/RunProgress.h"
 #include "batch/RunSummary.h"
 #include "engine/TranscodeProgress.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include <memory>
@@ -14,12 +19,14 @@ namespace clipvane {
 
 class Avc;
 class Form1;
-class RunReport;
 struct ProfileFormValues;
 
 // The batch run behind PushButton5: converts every row of the job list with the chosen
-// profile, shows progress in ProgressBar1 and handles the component's events. While a
-// run goes on the button reads "Cancel" and a click ends the file being converted; the
+// profile through the run engine, as many files at once as "Files at once" says, shows
+// progress in ProgressBar1 and handles the component's events. Rows added while it runs
+// join it after the rows before them; a row removed before its turn is not converted.
+// The profile, the custom boxes and the output choice are read as each file starts. While
+// a run goes on the button reads "Cancel" and a click ends the files being converted; the
 // run then goes on with the next row. Only one run happens at a time. Each row the run
 // passes is marked with how its file ended, and the run tells its course through signals
 // (files started, the transcoder's progress, the summary at the end).
@@ -46,9 +53,11 @@ public:
 
     bool running() const { return m_running; }
 
-    // Cancels the file being converted and ends the run after it; rows not reached stay
-    // as they are.
+    // Cancels the files being converted and ends the run after them; the rows not reached
+    // are marked as such.
     void stopRun();
+    // How many files may convert at once, from the next file on.
+    void setFilesAtOnce(int files);
 
 signals:
     void runStarted(int files);
@@ -56,24 +65,46 @@ signals:
     void fileStarted(int index, int files, const QString& source);
     void fileProgressed(int index, int files, const clipvane::TranscodeProgress& progress);
     void runEnded(const clipvane::RunSummary& summary);
+    // The running files in words, with the whole run's share and time left.
+    void runningFilesChanged(const QString& text);
 
 private:
-    RunReport convertRows();
-    void fileEnded(int row, const QString& source, const FileOutcome& outcome);
-    void onProgress(const TranscodeProgress& progress);
+    void convertRows();
+    bool prepareJob(int id, JobSettings& settings);
+    void onJobStarted(int id);
+    void onJobProgress(int id, const TranscodeProgress& progress);
+    void onJobFinished(int id, const ConvertResult& result);
+    void followListChanges();
+    void tellRunningFiles();
+    void markRow(int id, const QString& source, const FileOutcome& outcome);
     bool placeTranscoder();
     void removeTranscoder();
     void setCaption(const QString& caption);
     void setBusy(bool busy);
     void showIdleBar();
     void tell(const QString& text, bool warning = false);
+    // Messages come one at a time, in order, also when several files end together.
+    void showInTurn(const QString& title, const QString& text, bool warning);
     ProfileFormValues currentValues() const;
 
     Form1& m_window;
     bool m_running = false;
     bool m_stopRequested = false;
-    int m_fileIndex = 0; // the file being converted, from 1; 0 between files
+    int m_filesAtOnce = 1;
+    JobRunner* m_runner = nullptr;                // the engine while a run goes on
+    QHash<int, QPersistentModelIndex> m_rowOfJob; // each job's row, through moves and edits
+    QHash<int, int> m_numberOfJob;                // each started job's place in the run, from 1
+    QList<QMetaObject::Connection> m_listWatch;
+    QList<JobOutcome> m_outcomes; // how the last run's files ended, in list order
+    struct Message {
+        QString title;
+        QString text;
+        bool warning = false;
+    };
+    QList<Message> m_messages;
+    bool m_showingMessage = false;
     RunSummary m_summary;
+    RunProgress m_progress;
     QElapsedTimer m_clock;
     QElapsedTimer m_startClick; // when the click that started the current run came
     // The run's own copy of the transcoder, in a folder no other run uses or removes.

@@ -8,6 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+
+#include <algorithm>
 
 namespace clipvane {
 
@@ -32,6 +36,19 @@ RunStatusLine::RunStatusLine(QWidget* parent)
     m_stop->setAutoDefault(true); // Enter and Return press it, as Space does
     connect(m_stop, &QPushButton::clicked, this, &RunStatusLine::stopRequested);
 
+    auto* label = new QLabel(QStringLiteral("Files at o&nce:"), this);
+    label->setObjectName(QStringLiteral("FilesAtOnceLabel"));
+    m_filesAtOnce = new QSpinBox(this);
+    m_filesAtOnce->setObjectName(QStringLiteral("FilesAtOnce"));
+    m_filesAtOnce->setAccessibleName(QStringLiteral("Files at once"));
+    m_filesAtOnce->setToolTip(
+        QStringLiteral("How many files are converted side by side; more than one is faster on "
+                       "a computer with several cores"));
+    m_filesAtOnce->setRange(1, std::max(1, QThread::idealThreadCount()));
+    m_filesAtOnce->setValue(1);
+    label->setBuddy(m_filesAtOnce);
+    connect(m_filesAtOnce, &QSpinBox::valueChanged, this, &RunStatusLine::filesAtOnceChanged);
+
     // The line keeps its height whether "Stop" shows or not, so nothing above it moves.
     setMinimumHeight(m_stop->sizeHint().height());
 
@@ -39,6 +56,21 @@ RunStatusLine::RunStatusLine(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_stop);
+    layout->addWidget(label);
+    layout->addWidget(m_filesAtOnce);
+}
+
+int RunStatusLine::filesAtOnce() const {
+    return m_filesAtOnce->value();
+}
+
+void RunStatusLine::setFilesAtOnce(int files) {
+    m_filesAtOnce->setValue(std::clamp(files, m_filesAtOnce->minimum(), m_filesAtOnce->maximum()));
+}
+
+void RunStatusLine::showRunningFiles(const QString& text) {
+    if (filesAtOnce() > 1)
+        m_text->setText(text);
 }
 
 void RunStatusLine::runStarted(int files) {
@@ -50,11 +82,13 @@ void RunStatusLine::runStarted(int files) {
 
 void RunStatusLine::fileStarted(int index, int files, const QString& source) {
     m_fileName = FileNameOfPath(source);
-    m_text->setText(FileStatusText(index, files, m_fileName, TranscodeProgress{}));
+    if (filesAtOnce() == 1)
+        m_text->setText(FileStatusText(index, files, m_fileName, TranscodeProgress{}));
 }
 
 void RunStatusLine::fileProgressed(int index, int files, const TranscodeProgress& progress) {
-    m_text->setText(FileStatusText(index, files, m_fileName, progress));
+    if (filesAtOnce() == 1)
+        m_text->setText(FileStatusText(index, files, m_fileName, progress));
 }
 
 void RunStatusLine::runEnded(const RunSummary& summary) {

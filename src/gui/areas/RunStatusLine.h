@@ -7,14 +7,17 @@
 
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 namespace clipvane {
 
 struct RunSummary;
 
 // The line under the progress bar: during a run, the file being converted with its real
-// percentage and the time left; after it, the run's summary. Beside it, while a run goes
-// on, the "Stop" button that ends the run after the current file.
+// percentage and the time left (with several files at once, the running files and the
+// whole run's share and time left); after it, the run's summary. Beside it, while a run
+// goes on, the "Stop" button that ends the run after the current file, and always the
+// "Files at once:" box, from 1 to the number of cores.
 class RunStatusLine : public QWidget {
     Q_OBJECT
 public:
@@ -26,16 +29,25 @@ public:
     void fileStarted(int index, int files, const QString& source);
     void fileProgressed(int index, int files, const clipvane::TranscodeProgress& progress);
     void runEnded(const clipvane::RunSummary& summary);
+    // The running files in words, shown while more than one file may run at once.
+    void showRunningFiles(const QString& text);
 
     QString text() const;
     QPushButton* stopButton() const { return m_stop; }
+    QSpinBox* filesAtOnceBox() const { return m_filesAtOnce; }
+
+    int filesAtOnce() const;
+    // Kept within 1 to the number of cores.
+    void setFilesAtOnce(int files);
 
 signals:
     void stopRequested();
+    void filesAtOnceChanged(int files);
 
 private:
     QLabel* m_text = nullptr;
     QPushButton* m_stop = nullptr;
+    QSpinBox* m_filesAtOnce = nullptr;
     QString m_fileName;
 };
 

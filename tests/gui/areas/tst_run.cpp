@@ -334,6 +334,7 @@ void TestRun::listEditsAndASecondRunAreRefusedDuringARun() {
                                  f.addSource(QStringLiteral("short.mpg"))};
     int rowsAfterEdits = -1;
     QString captionAfterSecondClick;
+    QString late;
     const ActWhen edit(
         "the first file and the double-click interval",
         [&] { return !f.transcoded().isEmpty() && f.doubleClickIntervalPassed(); },
@@ -343,8 +344,8 @@ void TestRun::listEditsAndASecondRunAreRefusedDuringARun() {
             QTest::keyClick(w.ListView1, Qt::Key_Delete);
             QTest::mouseClick(w.PushButton3, Qt::LeftButton);
             rowsAfterEdits = w.ListView1->rowCount();
-            // A row added now is not converted by this run.
-            w.ListView1->append(f.media.filePath(QStringLiteral("late.mpg")));
+            // A row added now joins the run, after the rows before it.
+            late = f.addSource(QStringLiteral("late.mpg"));
             // The second click cancels the file being converted; it starts nothing.
             QTest::mouseClick(w.PushButton5, Qt::LeftButton);
             captionAfterSecondClick = CaptionOf(w.PushButton5);
@@ -354,7 +355,7 @@ void TestRun::listEditsAndASecondRunAreRefusedDuringARun() {
     QVERIFY(edit.acted());
     QCOMPARE(rowsAfterEdits, 2);
     QCOMPARE(captionAfterSecondClick, QStringLiteral("Cancel"));
-    QCOMPARE(f.transcoded(), sources);
+    QCOMPARE(f.transcoded(), sources + QStringList{late});
     QCOMPARE(w.ListView1->rowCount(), 3);
     QCOMPARE(f.messages(),
              QStringList{QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: "

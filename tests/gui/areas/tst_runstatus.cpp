@@ -115,9 +115,10 @@ void TestRunStatus::rowsAreMarkedWithHowTheirFileEnded() {
         f.addSource(QStringLiteral("long.mpg"), "sleep 30000"),
         f.addSource(QStringLiteral("later.mpg")),
     };
-    // While the third file converts: a row is added, the profile box is emptied (so the
-    // fourth file is refused) and "Cancel" ends the third. The first two files end at once,
-    // so the click waits out the double-click interval too, or it would not count.
+    // While the third file converts: a row is added (it joins the run), the profile box is
+    // emptied (so the fourth and the added file are refused) and "Cancel" ends the third.
+    // The first two files end at once, so the click waits out the double-click interval
+    // too, or it would not count.
     const ActWhen interfere(
         "the third file and the double-click interval",
         [&] { return f.transcoded().size() == 3 && f.doubleClickIntervalPassed(); },
@@ -133,19 +134,20 @@ void TestRunStatus::rowsAreMarkedWithHowTheirFileEnded() {
     QCOMPARE(marksOf(list),
              (QStringList{QString::number(static_cast<int>(Kind::Converted)),
                           QString::number(static_cast<int>(Kind::Failed)),
-                          QString::number(static_cast<int>(Kind::Cancelled)), n, "-"}));
+                          QString::number(static_cast<int>(Kind::Cancelled)), n, n}));
     QCOMPARE(toolTipOf(list, 0), sources[0] + "\nConverted to " + f.out.filePath("good.avi"));
     QCOMPARE(toolTipOf(list, 1), sources[1] + "\nNot converted: Unknown encoder 'nothing'");
     QCOMPARE(toolTipOf(list, 2), sources[2] +
                                      "\nNot converted: cancelled; the partial result was kept as " +
                                      f.out.filePath("long.partial.avi"));
     QCOMPARE(toolTipOf(list, 3), sources[3] + "\nNot started: the profile is not defined");
-    QCOMPARE(toolTipOf(list, 4), list.rowText(4)); // unmarked: the path alone
+    QVERIFY2(toolTipOf(list, 4).startsWith(list.rowText(4) + "\nNot started: "),
+             qPrintable(toolTipOf(list, 4)));
     QVERIFY(!list.topLevelItem(0)->icon(0).isNull());
     // The rows' texts stay the source paths.
     QCOMPARE(list.rows().mid(0, 4), sources);
     expectSummary(w.StatusLine->text(),
-                  QStringLiteral("4 files: 1 converted, 1 failed, 1 cancelled, 1 not started"));
+                  QStringLiteral("5 files: 1 converted, 1 failed, 1 cancelled, 2 not started"));
 
     // A new run clears the marks before its first file.
     QVERIFY(f.placeFake());
@@ -184,9 +186,14 @@ void TestRunStatus::stopEndsTheRunAfterTheCurrentFile() {
     QVERIFY(clock.elapsed() < 15000);
 
     QCOMPARE(f.transcoded(), sources.mid(0, 2));
+    // The rows the run never reached say so.
+    const QString stopped = QString::number(static_cast<int>(Kind::Stopped));
     QCOMPARE(marksOf(*w.ListView1),
              (QStringList{QString::number(static_cast<int>(Kind::Converted)),
-                          QString::number(static_cast<int>(Kind::Cancelled)), "-", "-"}));
+                          QString::number(static_cast<int>(Kind::Cancelled)), stopped, stopped}));
+    for (int row : {2, 3})
+        QCOMPARE(toolTipOf(*w.ListView1, row),
+                 sources[row] + "\nNot converted: the run was stopped");
     // Stopped, not lost: the cancelled file keeps its partial result, as with "Cancel",
     // under a name that says so.
     QCOMPARE(f.output(QStringLiteral("long.partial.avi")), QByteArray("partial\n"));

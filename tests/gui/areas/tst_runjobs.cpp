@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RunFixture.h"
+
+#include "batch/RunSummary.h"
+#include "gui/Form1.h"
+#include "gui/areas/JobListArea.h"
+#include "gui/areas/RunArea.h"
+#include "gui/areas/RunStatusLine.h"
+#include "support/ActWhen.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+
+using namespace clipvane;
+using clipvane::test::ActWhen;
+using clipvane::test::RunFixture;
+
+// The window's run as a list of jobs: rows that come and go while it runs, "Files at once"
+// and what stays usable during a run.
+class TestRunJobs : public QObject {
+    Q_OBJECT
+private slots:
+    void rowsAddedDuringARunJoinIt();
+    void aRowRemovedBeforeItsTurnIsNotConverted();
+    void clearListWaitsForTheRunToEnd();
+    void filesAtOnceIsRemembered();
+    void twoFilesAtOnceAreNamedInTheStatusLine();
+};
+
+namespace {
+
+QSpinBox* filesAtOnce(const Form1& w) {
+    return w.findChild<QSpinBox*>(QStringLiteral("FilesAtOnce"));
+}
+
+QList<std::optional<FileOutcome::Kind>> marksOf(const JobListArea& list) {
+    QList<std::optional<FileOutcome::Kind>> marks;
+    for (int row = 0; row < list.rowCount(); ++row)
+        marks << list.rowMark(row);
+    return marks;
+}
+
+} // namespace
+
+// Rows dropped or handed over by a second start while the first file converts are
+// converted after it, and the summary counts them.
+void TestRunJobs::rowsAddedDuringARunJoinIt() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    const QString first = f.addSource(QStringLiteral("first.mpg"), "hold");
+    QString added;
+    const QString handed = f.media.filePath(QStringLiteral("handed.mpg"));
+    QVERIFY(test::WriteFakeSource(handed));
+    const ActWhen add(
+        "the first file", [&] { return !f.transcoded().isEmpty(); },
+        [&] {
+            added = f.addSource(QStringLiteral("added.mpg"));
+            w.addPaths({handed});
+            QVERIFY(f.release(first));
+        });
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(add.acted());
+
+    QCOMPARE(f.transcoded(), (QStringList{first, added, handed}));
+    const auto converted = std::optional<FileOutcome::Kind>(FileOutcome::Kind::Converted);
+    QCOMPARE(marksOf(*w.ListView1), (QList{converted, converted, converted}));
+    QVERIFY2(w.StatusLine->text().startsWith(
+                 QStringLiteral("3 files: 3 converted, 0 failed, 0 cancelled · ")),
+             qPrintable(w.StatusLine->text()));
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
+}
+
+// The list refuses removal during a run; a row that goes all the same (as any future way
+// of editing the list might make it go) is not converted, and not counted.
+void TestRunJobs::aRowRemovedBeforeItsTurnIsNotConverted() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    const QString first = f.addSource(QStringLiteral("first.mpg"), "hold");
+    const QString gone = f.addSource(QStringLiteral("gone.mpg"));
+    const QString last = f.addSource(QStringLiteral("last.mpg"));
+    const ActWhen remove(
+        "the first file", [&] { return !f.transcoded().isEmpty(); },
+        [&] {
+            delete w.ListView1->takeTopLevelItem(1);
+            QVERIFY(f.release(first));
+        });
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(remove.acted());
+
+    QCOMPARE(f.transcoded(), (QStringList{first, last}));
+    QCOMPARE(w.ListView1->rows(), (QStringList{first, last}));
+    QVERIFY2(w.StatusLine->text().startsWith(
+                 QStringLiteral("2 files: 2 converted, 0 failed, 0 cancelled · ")),
+             qPrintable(w.StatusLine->text()));
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
+}
+
+void TestRunJobs::clearListWaitsForTheRunToEnd() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    const QString first = f.addSource(QStringLiteral("first.mpg"), "hold");
+    QVERIFY(w.PushButton3->isEnabled());
+    bool enabledDuring = true;
+    const ActWhen look(
+        "the first file", [&] { return !f.transcoded().isEmpty(); },
+        [&] {
+            enabledDuring = w.PushButton3->isEnabled();
+            QVERIFY(f.release(first));
+        });
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QVERIFY(look.acted());
+    QVERIFY(!enabledDuring);
+    QVERIFY(w.PushButton3->isEnabled());
+}
+
+// One file at a time on a first start; the choice is kept from one start to the next, and
+// a stored value the box cannot take is brought within its range.
+void TestRunJobs::filesAtOnceIsRemembered() {
+    RunFixture f;
+    Form1& first = f.start();
+    QSpinBox* box = filesAtOnce(first);
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->accessibleName(), QStringLiteral("Files at once"));
+    QCOMPARE(box->value(), 1);
+    QCOMPARE(box->minimum(), 1);
+    const int cores = std::max(1, QThread::idealThreadCount());
+    QCOMPARE(box->maximum(), cores);
+    const auto* label = first.findChild<QLabel*>(QStringLiteral("FilesAtOnceLabel"));
+    QVERIFY(label != nullptr);
+    QCOMPARE(label->buddy(), box);
+    // Beside "Stop", in the status row.
+    QCOMPARE(box->parentWidget(), first.StatusLine->stopButton()->parentWidget());
+    if (cores < 2)
+        QSKIP("one core: the box can only hold 1");
+
+    box->setValue(2);
+    Form1& second = f.h.restart();
+    QCOMPARE(filesAtOnce(second)->value(), 2);
+    QCOMPARE(f.h.onDisk(QStringLiteral("FilesAtOnce")), QStringLiteral("2"));
+
+    second.close();
+    f.h.window.reset();
+    f.h.settings.reset();
+    f.h.preset(QStringLiteral("FilesAtOnce"), QString::number(cores + 5));
+    QCOMPARE(filesAtOnce(f.h.start())->value(), cores);
+}
+
+// With two at once both stand-ins must run side by side to finish (each waits until two
+// have started), and while they run the status line names both.
+void TestRunJobs::twoFilesAtOnceAreNamedInTheStatusLine() {
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("one core: one file at a time");
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    filesAtOnce(w)->setValue(2);
+    f.addSource(QStringLiteral("one.mpg"), "meet 2");
+    f.addSource(QStringLiteral("two.mpg"), "meet 2");
+    f.addSource(QStringLiteral("three.mpg"));
+    QStringList seen;
+    connect(w.Run, &RunArea::runningFilesChanged, &w, [&] {
+        if (seen.isEmpty() || seen.last() != w.StatusLine->text())
+            seen << w.StatusLine->text();
+    });
+    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+
+    QVERIFY2(seen.contains(QStringLiteral("Files 1 and 2 of 3: one.mpg, two.mpg")),
+             qPrintable(seen.join(u'|')));
+    QCOMPARE(f.transcoded().size(), 3);
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
+    QVERIFY2(w.StatusLine->text().startsWith(
+                 QStringLiteral("3 files: 3 converted, 0 failed, 0 cancelled · ")),
+             qPrintable(w.StatusLine->text()));
+}
+
+QTEST_MAIN(TestRunJobs)
+#include "tst_runjobs.moc"
