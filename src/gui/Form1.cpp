@@ -430,6 +430,8 @@ void Form1::closeEvent(QCloseEvent* event) {
         m_closeRequested = true;
         setEnabled(false);
         Run->stopRun();
+        if (AVC1 != nullptr)
+            AVC1->CancelConvert();
         event->ignore();
         return;
     }

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
@@ -47,6 +48,10 @@ RunStatusLine::RunStatusLine(QWidget* parent)
     m_filesAtOnce->setRange(1, std::max(1, QThread::idealThreadCount()));
     m_filesAtOnce->setValue(1);
     label->setBuddy(m_filesAtOnce);
+    // Wide enough that its text field is never squeezed below the size it asks for.
+    if (const auto* field = m_filesAtOnce->findChild<QLineEdit*>())
+        m_filesAtOnce->setMinimumWidth(m_filesAtOnce->sizeHint().width() +
+                                       field->minimumSizeHint().width());
     connect(m_filesAtOnce, &QSpinBox::valueChanged, this, &RunStatusLine::filesAtOnceChanged);
 
     // The line keeps its height whether "Stop" shows or not, so nothing above it moves.
