@@ -80,8 +80,10 @@ void applyRow(const ProfileRow& row, Avc& converter) {
 // A finished result is checked against its source before it is put in place: FFmpeg
 // ends with success also on a source whose data stops early. A source that cannot be read
 // as media is not compared with (the transcoder had to make sense of it on its own).
+// The source's side comes from what was read of it before the conversion, when that was
+// done, so that a source is opened once.
 void settle(ConvertResult& result, ResultFile& output, const QString& sourcePath,
-            const QString& format, bool stillImage) {
+            const MediaFacts* sourceFacts, const QString& format, bool stillImage) {
     if (result.kind != ConvertResult::Kind::Converted) {
         output.discard();
         return;
@@ -89,7 +91,8 @@ void settle(ConvertResult& result, ResultFile& output, const QString& sourcePath
     switch (result.outcome.kind) {
     case ConversionOutcome::Kind::Finished: {
         QString problem;
-        const MediaHeader source = MediaHeader::read(sourcePath);
+        const MediaHeader source =
+            sourceFacts != nullptr ? MediaHeader::of(*sourceFacts) : MediaHeader::read(sourcePath);
         if (source.readable)
             problem =
                 CheckResult(source, MediaHeader::read(output.writePath()), format, stillImage);
@@ -247,7 +250,7 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
         result.kind = ConvertResult::Kind::Converted;
         result.outcome = converter.lastOutcome();
     }
-    settle(result, output, sourcePath,
+    settle(result, output, sourcePath, sourceFacts,
            format.muxer.isEmpty() ? forcedFormat.section(u' ', 0, 0) : format.muxer,
            format.stillImage);
     return result;
