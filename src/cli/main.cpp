@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command `clipvane`: converts, lists the profiles and prints its help and version with
+// Qt Core alone; a start that opens the window becomes the window program beside it.
+#include "cli/ProgramStart.h"
+
+int main(int argc, char* argv[]) {
+    using namespace clipvane;
+    // Read before any application object exists: only the command line decides.
+    const StartArguments start = ReadStartArguments(argc, argv);
+    if (start.mode == StartMode::Window)
+        return ExecWindowProgram(argc, argv);
+    return RunWithoutWindow(start, argc > 0 ? argv[0] : nullptr);
+}
