@@ -27,6 +27,9 @@ foreach(doc IN LISTS CLIPVANE_DOC_DIRS)
                   ${PROJECT_BINARY_DIR}/packaging/changelog.gz
             DESTINATION ${doc_dir} COMPONENT ${doc_component})
 endforeach()
+# The window's desktop entry runs the command of the other package, which lintian cannot see.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/clipvane.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME clipvane COMPONENT gui)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME clipvane)
