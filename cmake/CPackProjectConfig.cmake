@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Read by cpack when it makes the packages. For the Debian packages it derives Depends with
 # dpkg-shlibdeps from the executables that run on the user's machine: for clipvane-cli the
-# command and the ffmpeg it carries and writes out for each run, for clipvane the window
-# program (which carries the same ffmpeg, whose libraries come with clipvane-cli).
+# command, the command-line program and the ffmpeg it carries and writes out for each run,
+# for clipvane the window program (which carries the same ffmpeg, whose libraries come with
+# clipvane-cli).
 if(CPACK_GENERATOR STREQUAL "DEB")
     include(${CPACK_CLIPVANE_FILES})
     find_program(CLIPVANE_SHLIBDEPS dpkg-shlibdeps)

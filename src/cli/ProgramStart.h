@@ -5,9 +5,10 @@
 
 namespace clipvane {
 
-// The program is two executables in one folder: the command `clipvane`, which links Qt Core
-// only, so that converting, listing the profiles, the help and the version need no desktop
-// library; and the window program beside it, which the command starts for a window start.
+// Besides the command `clipvane`, which only picks one of them, the program is two
+// executables in one folder: the command-line program, which links Qt Core only, so that
+// converting, listing the profiles, the help and the version need no desktop library; and
+// the window program.
 
 // The file name of the window program, in the folder of the command.
 QString WindowProgramName();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command `clipvane`: converts, lists the profiles and prints its help and version with
-// Qt Core alone; a start that opens the window becomes the window program beside it.
+// The command-line program, which `clipvane` becomes for a start with options: converts,
+// lists the profiles and prints its help, version or usage error with Qt Core alone; a
+// start that opens the window becomes the window program beside it.
 #include "cli/ProgramStart.h"
 
 int main(int argc, char* argv[]) {

@@ -444,6 +444,7 @@ void TestPackage::layout_data() {
             << QString::fromLatin1(name) << path << QString::fromLatin1(mode) << target;
     };
     row("clipvane-cli", QStringLiteral("/usr/libexec/clipvane/clipvane"), "-rwxr-xr-x");
+    row("clipvane-cli", QStringLiteral("/usr/libexec/clipvane/clipvane-cli"), "-rwxr-xr-x");
     row("clipvane-cli", QStringLiteral("/usr/bin/clipvane"), "lrwxrwxrwx",
         QStringLiteral("../libexec/clipvane/clipvane"));
     row("clipvane-cli", QStringLiteral("/usr/share/man/man1/clipvane.1.gz"), "-rw-r--r--");
@@ -493,6 +494,7 @@ void TestPackage::dependsCoversEveryLoadedLibrary_data() {
     QTest::addColumn<QString>("executable");
     QTest::addColumn<bool>("window"); // the window's package is installed too
     QTest::newRow("command") << QStringLiteral("/usr/libexec/clipvane/clipvane") << false;
+    QTest::newRow("command line") << QStringLiteral("/usr/libexec/clipvane/clipvane-cli") << false;
     QTest::newRow("carried ffmpeg") << QString() << false;
     QTest::newRow("window") << QStringLiteral("/usr/libexec/clipvane/clipvane-window") << true;
 }
