@@ -115,11 +115,14 @@ public:
     // Reads the next entries of the open folder fd: their bytes, or -1 with errno set.
     ssize_t read(int fd) { return getdents64(fd, m_bytes.get(), kSize); }
     const char* bytes() const { return m_bytes.get(); }
+    // Where the paths of the folder being read are gathered.
+    QStringList& paths() { return m_paths; }
 
 private:
     // Room for several hundred entries: most folders are read in one call.
     static constexpr size_t kSize = 32 * 1024;
     std::unique_ptr<char[]> m_bytes;
+    QStringList m_paths;
 };
 
 // Reads the sub-folders of folder (links to folders included) in listing order and, with a
@@ -142,7 +145,8 @@ ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
             startsRead->insert(KeyOf(own));
         }
     }
-    QStringList paths;
+    QStringList& paths = buffer.paths();
+    paths.clear();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     int sinceYield = 0;
     ssize_t filled = 0;
@@ -188,8 +192,9 @@ ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
     // listing. Its files are then listed again afterwards, as for any folder not read here.
     if (filled < 0)
         return ListingResult::Ended;
+    // Kept at its exact size: the scratch list grows once for the whole walk.
     if (collector)
-        collector->pathsByFolder.insert(folder, paths);
+        collector->pathsByFolder.insert(folder, QStringList(paths.cbegin(), paths.cend()));
     return ListingResult::Listed;
 }
 
