@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -94,24 +95,42 @@ qsizetype Walk(const QString& root, const QString& pattern, double* stallMs) {
     return rows;
 }
 
-double FindMs(const QString& root, const QString& pattern) {
+// The wall-clock time of one side of a round, and the processor time it took: on a busy
+// machine a side also waits for a processor, which the second figure leaves out.
+struct Time {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+double CpuMs(int who) {
+    struct rusage usage;
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+Time FindTime(const QString& root, const QString& pattern) {
     QStringList arguments{root, QStringLiteral("-type"), QStringLiteral("f")};
     if (pattern != kEveryFile)
         arguments << QStringLiteral("-iname") << pattern;
     QProcess find;
     find.setStandardOutputFile(QProcess::nullDevice());
+    const double cpuBefore = CpuMs(RUSAGE_CHILDREN);
     QElapsedTimer timer;
     timer.start();
     find.start(QStringLiteral("find"), arguments);
     find.waitForFinished(-1);
-    return double(timer.nsecsElapsed()) / 1e6;
+    return {double(timer.nsecsElapsed()) / 1e6, CpuMs(RUSAGE_CHILDREN) - cpuBefore};
 }
 
-double WalkMs(const QString& root, const QString& pattern) {
+Time WalkTime(const QString& root, const QString& pattern) {
+    const double cpuBefore = CpuMs(RUSAGE_SELF);
     QElapsedTimer timer;
     timer.start();
     Walk(root, pattern, nullptr);
-    return double(timer.nsecsElapsed()) / 1e6;
+    return {double(timer.nsecsElapsed()) / 1e6, CpuMs(RUSAGE_SELF) - cpuBefore};
 }
 
 double Median(std::vector<double> values) {
@@ -123,6 +142,7 @@ struct Rounds {
     std::vector<double> find;
     std::vector<double> walk;
     std::vector<double> ratio;
+    std::vector<double> cpuRatio;
 };
 
 // Each round times the two back to back and keeps their ratio, so that the load of other
@@ -130,16 +150,19 @@ struct Rounds {
 // alternates from round to round.
 Rounds TimeRounds(const QString& root, const QString& pattern) {
     // Warm the cache with one run of each.
-    FindMs(root, pattern);
-    WalkMs(root, pattern);
+    FindTime(root, pattern);
+    WalkTime(root, pattern);
     Rounds rounds;
     for (int round = 0; round < kRounds; ++round) {
         const bool findFirst = round % 2 == 0;
-        const double first = findFirst ? FindMs(root, pattern) : WalkMs(root, pattern);
-        const double second = findFirst ? WalkMs(root, pattern) : FindMs(root, pattern);
-        rounds.find.push_back(findFirst ? first : second);
-        rounds.walk.push_back(findFirst ? second : first);
-        rounds.ratio.push_back(rounds.walk.back() / rounds.find.back());
+        const Time first = findFirst ? FindTime(root, pattern) : WalkTime(root, pattern);
+        const Time second = findFirst ? WalkTime(root, pattern) : FindTime(root, pattern);
+        const Time& find = findFirst ? first : second;
+        const Time& walk = findFirst ? second : first;
+        rounds.find.push_back(find.wallMs);
+        rounds.walk.push_back(walk.wallMs);
+        rounds.ratio.push_back(walk.wallMs / find.wallMs);
+        rounds.cpuRatio.push_back(walk.cpuMs / find.cpuMs);
     }
     return rounds;
 }
@@ -184,9 +207,11 @@ int main(int argc, char** argv) {
     std::printf("walk-ms: %.1f\n", Median(every.walk));
     std::printf("find-ms: %.1f\n", Median(every.find));
     std::printf("walk-vs-find-ratio: %.2f\n", Median(every.ratio));
+    std::printf("walk-vs-find-cpu-ratio: %.2f\n", Median(every.cpuRatio));
     std::printf("walk-typed-ms: %.1f\n", Median(typed.walk));
     std::printf("find-typed-ms: %.1f\n", Median(typed.find));
     std::printf("walk-typed-vs-find-ratio: %.2f\n", Median(typed.ratio));
+    std::printf("walk-typed-vs-find-cpu-ratio: %.2f\n", Median(typed.cpuRatio));
     std::printf("walk-peak-mb: %.1f\n", figures[2].toDouble() / 1024.0);
     std::printf("walk-longest-stall-ms: %.1f\n", figures[1].toDouble());
     return 0;
