@@ -4,7 +4,8 @@
 // of the ratio of their times, the peak memory of a walk run alone in a child process, and
 // the longest time the walk went without letting the event loop run. The same again with a
 // typed extension, which has every name matched against its pattern, against
-// `find <root> -type f -iname <pattern>`.
+// `find <root> -type f -iname <pattern>`. Beside each ratio of wall-clock times it prints
+// the ratio of processor times, which the load of a busy machine sways less.
 
 #include "batch/FolderWalk.h"
 
