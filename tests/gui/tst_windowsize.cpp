@@ -25,6 +25,7 @@ private slots:
     void sizeAndPlaceComeBackAfterARestart();
     void anUnreadableStoredValueGivesTheFirstStartSize_data();
     void anUnreadableStoredValueGivesTheFirstStartSize();
+    void firstAndRememberedWindowsFitTheScreen();
 };
 
 void TestWindowSize::fitsASmallScreenWithAPanel_data() {
@@ -105,6 +106,32 @@ void TestWindowSize::anUnreadableStoredValueGivesTheFirstStartSize() {
     h.preset(Form1::kGeometryKey, stored);
     QCOMPARE(h.start().size(), firstStart);
     QVERIFY(h.reports().isEmpty());
+}
+
+// The first window (larger than this screen) and one remembered from a larger screen
+// open within the free area, every control in view.
+void TestWindowSize::firstAndRememberedWindowsFitTheScreen() {
+    WindowHarness h;
+    Form1& first = h.start();
+    const QRect free = first.screen()->availableGeometry();
+    QVERIFY2(free.contains(first.frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2").arg(first.width()).arg(first.height())));
+
+    // As a larger screen left it: larger than this one, partly beyond its right edge.
+    first.setGeometry(QRect(600, 100, 1500, 950));
+    QCOMPARE(first.width(), 1500);
+    Form1& second = h.restart();
+    QVERIFY2(free.contains(second.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(second.x())
+                                                                   .arg(second.y())
+                                                                   .arg(second.width())
+                                                                   .arg(second.height())));
+    for (QWidget* control : {static_cast<QWidget*>(second.PushButton5),
+                             static_cast<QWidget*>(second.Formats->frame5()),
+                             static_cast<QWidget*>(second.Formats->Combo1)}) {
+        const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+        QVERIFY2(free.contains(onScreen), qPrintable(control->objectName()));
+    }
 }
 
 int main(int argc, char* argv[]) {
