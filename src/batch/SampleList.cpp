@@ -5,6 +5,7 @@
 #include "core/Failure.h"
 #include "core/PathHelpers.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -94,7 +95,8 @@ QStringList StoredSamplePaths(const QString& stored, const std::function<void()>
 
 bool SampleFolderGone(const QStringList& storedPaths) {
     return std::none_of(storedPaths.cbegin(), storedPaths.cend(), [](const QString& path) {
-        return !path.isEmpty() && QFileInfo(QFileInfo(path).absolutePath()).isDir();
+        // Only a full path names a folder; an unreadable list may unscramble to anything.
+        return QDir::isAbsolutePath(path) && QFileInfo(QFileInfo(path).absolutePath()).isDir();
     });
 }
 

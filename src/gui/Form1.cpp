@@ -458,6 +458,15 @@ void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The frame's width is known once the window is on the screen: fit again with it.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        fitToScreen();
+    }
+}
+
 void Form1::beginRun() {
     ++m_runDepth;
 }

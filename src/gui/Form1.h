@@ -102,6 +102,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -124,6 +125,7 @@ private:
     ProgressText* m_progressText = nullptr;
     int m_runDepth = 0;
     bool m_closeRequested = false;
+    bool m_shownOnce = false;
 };
 
 } // namespace clipvane

@@ -806,7 +806,8 @@ void TestConvertCommand::presetsByNameAndByFile() {
     QCOMPARE(list.lines(), Catalogue::profiles() + QStringList{"Old phone"});
 
     const QString clip = m_media + "/clip.mkv";
-    QVERIFY(MakeTestClip(clip, {.size = "320x240", .rate = "25", .seconds = 1}));
+    QVERIFY(
+        MakeTestClip(clip, {.size = "320x240", .rate = "25", .seconds = 1, .codecArguments = {}}));
     const Ran named =
         run({"--convert", "--profile", "Old phone", "--output-folder", m_out, "--quiet", clip});
     QCOMPARE(named.exitCode, 0);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -115,7 +116,15 @@ void TestWindowSize::firstAndRememberedWindowsFitTheScreen() {
     Form1& first = h.start();
     const QRect free = first.screen()->availableGeometry();
     QVERIFY2(free.contains(first.frameGeometry()),
-             qPrintable(QStringLiteral("%1x%2").arg(first.width()).arg(first.height())));
+             qPrintable(QStringLiteral("%1,%2 %3x%4 frame %5,%6 %7x%8")
+                            .arg(first.x())
+                            .arg(first.y())
+                            .arg(first.width())
+                            .arg(first.height())
+                            .arg(first.frameGeometry().x())
+                            .arg(first.frameGeometry().y())
+                            .arg(first.frameGeometry().width())
+                            .arg(first.frameGeometry().height())));
 
     // As a larger screen left it: larger than this one, partly beyond its right edge.
     first.setGeometry(QRect(600, 100, 1500, 950));

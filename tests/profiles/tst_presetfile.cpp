@@ -206,7 +206,7 @@ void TestPresetFile::storeSavesListsLoadsAndRemoves() {
     changed.Combo3 = QStringLiteral("2000");
     store.save(QStringLiteral("a/b"), changed);
     QCOMPARE(store.load(QStringLiteral("a/b")).values->Combo3, QStringLiteral("2000"));
-    QCOMPARE(QDir(store.folder()).entryList(QDir::Files).size(), 6);
+    QCOMPARE(QDir(store.folder()).entryList(QDir::Files | QDir::Hidden).size(), 6);
 
     store.remove(QStringLiteral("a/b"));
     QVERIFY(!store.contains(QStringLiteral("a/b")));

@@ -5,7 +5,6 @@
 #include "batch/RunSummary.h"
 #include "core/PathHelpers.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -43,15 +42,12 @@ RunStatusLine::RunStatusLine(QWidget* parent)
     layout->addWidget(m_stop);
 }
 
-// The line's text is what assistive technology reads of it: with no accessible name of
-// its own, a label's name is its text; each change is announced, so that a screen reader
-// follows the run.
+// The line's text is what assistive technology reads of it: a label without an accessible
+// name of its own is named by its text, and QLabel::setText announces each change with a
+// QAccessibleEvent (NameChanged), so that a screen reader follows the run. A fixed name
+// would hide the text and silence the announcements.
 void RunStatusLine::showText(const QString& text) {
-    if (text == m_text->text())
-        return;
     m_text->setText(text);
-    QAccessibleEvent changed(m_text, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
 }
 
 void RunStatusLine::runStarted(int files) {

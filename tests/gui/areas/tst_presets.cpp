@@ -112,7 +112,7 @@ void TestPresets::savedPresetIsListedKeptAndConvertsWithItsValues() {
     const PresetStore store(presetFolder(run.h));
     QCOMPARE(store.names(), QStringList{QStringLiteral("Camera 2")});
     QVERIFY(QFileInfo::exists(presetFolder(run.h) + QStringLiteral("/Camera 2.preset")));
-    QCOMPARE(itemsOf(f.Combo1), Catalogue::profiles() + QStringList{QString(), "Camera 2"});
+    QCOMPARE(itemsOf(f.Combo1), Catalogue::profiles() + QStringList({QString(), "Camera 2"}));
     QCOMPARE(f.Combo1->currentText(), QStringLiteral("Camera 2"));
     QVERIFY(f.DeletePreset->isEnabled());
 
@@ -134,7 +134,7 @@ void TestPresets::savedPresetIsListedKeptAndConvertsWithItsValues() {
 
     // A run converts with it.
     const QString clip = run.media.filePath(QStringLiteral("holiday.mp4"));
-    QVERIFY(test::MakeTestClip(clip, {.size = "320x240", .rate = "25"}));
+    QVERIFY(test::MakeTestClip(clip, {.size = "320x240", .rate = "25", .codecArguments = {}}));
     w.ListView1->append(clip);
     QTest::mouseClick(w.PushButton5, Qt::LeftButton);
     QCOMPARE(run.messages(), QStringList{QStringLiteral("Done.")});
