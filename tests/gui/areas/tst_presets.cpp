@@ -12,6 +12,7 @@
 #include "support/Probe.h"
 #include "support/TestClip.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -115,6 +116,18 @@ void TestPresets::savedPresetIsListedKeptAndConvertsWithItsValues() {
     QCOMPARE(itemsOf(f.Combo1), Catalogue::profiles() + QStringList({QString(), "Camera 2"}));
     QCOMPARE(f.Combo1->currentText(), QStringLiteral("Camera 2"));
     QVERIFY(f.DeletePreset->isEnabled());
+
+    // A look at the window with the preset and at the codec list's marked items, when asked.
+    const QString target = qEnvironmentVariable("CLIPVANE_GRAB_DIR");
+    if (!target.isEmpty()) {
+        QVERIFY(w.grab().save(target + QStringLiteral("/window-preset.png")));
+        for (QComboBox* box : {f.Combo1, f.Combo2, f.Combo9}) {
+            box->showPopup();
+            QVERIFY(box->view()->window()->grab().save(target + QStringLiteral("/list-") +
+                                                       box->objectName() + QStringLiteral(".png")));
+            box->hidePopup();
+        }
+    }
 
     // Other values in the boxes, another profile, then the preset again: its values return.
     choose(f.Combo1, Catalogue::customFormat());
