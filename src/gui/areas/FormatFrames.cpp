@@ -118,7 +118,8 @@ void appendItems(QComboBox* box, const QStringList& items) {
     }
 }
 
-// Where a preset's item of the profile box says that it is one.
+// Where the profile box marks the items it holds for presets: true for a preset, false
+// for the separator above them.
 constexpr int kPresetRole = Qt::UserRole + 1;
 
 // Items the carried FFmpeg cannot write stay in their places, shown disabled, and their
@@ -270,15 +271,16 @@ void FormatFrames::EnableCustomFormat() {
 
 void FormatFrames::setPresetNames(const QStringList& names) {
     const QString chosen = Combo1->currentIndex() < 0 ? QString() : Combo1->currentText();
-    const int profiles = static_cast<int>(Catalogue::profiles().size());
     {
         // Rebuilding the list is no choice of the user's: the box keeps its choice when
         // that is still an item, and says nothing of the steps in between.
         const QSignalBlocker quiet(Combo1);
-        while (Combo1->count() > profiles)
-            Combo1->removeItem(Combo1->count() - 1);
-        if (!names.isEmpty() && Combo1->count() == profiles) {
-            Combo1->insertSeparator(profiles);
+        for (int i = Combo1->count() - 1; i >= 0; --i)
+            if (Combo1->itemData(i, kPresetRole).isValid())
+                Combo1->removeItem(i);
+        if (!names.isEmpty()) {
+            Combo1->insertSeparator(Combo1->count());
+            Combo1->setItemData(Combo1->count() - 1, false, kPresetRole);
             for (const QString& name : names) {
                 Combo1->addItem(name);
                 Combo1->setItemData(Combo1->count() - 1, true, kPresetRole);
