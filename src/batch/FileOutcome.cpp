@@ -5,11 +5,11 @@
 
 namespace clipvane {
 
-FileOutcome FileOutcome::of(const ConvertResult& result) {
+FileOutcome FileOutcome::of(const ConvertResult& result, const QString& source) {
     if (result.kind == ConvertResult::Kind::Skipped)
         return {Kind::Skipped, result.destination};
     if (result.kind != ConvertResult::Kind::Converted)
-        return notStarted(RunReport::reasonFor(result));
+        return notStarted(RunReport::reasonFor(result, source));
     switch (result.outcome.kind) {
     case ConversionOutcome::Kind::Finished:
         return {Kind::Converted, result.destination};
@@ -19,7 +19,7 @@ FileOutcome FileOutcome::of(const ConvertResult& result) {
     case ConversionOutcome::Kind::Failed:
         break;
     }
-    return {Kind::Failed, RunReport::reasonFor(result)};
+    return {Kind::Failed, RunReport::reasonFor(result, source)};
 }
 
 FileOutcome FileOutcome::notStarted(const QString& reason) {

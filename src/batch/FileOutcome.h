@@ -27,7 +27,8 @@ struct FileOutcome {
 
     // The outcome of one ConvertFLV call; a cancelled conversion names the partial file
     // its output was kept as, if any.
-    static FileOutcome of(const ConvertResult& result);
+    // With the source, the reason does not name it again (RunReport::reasonFor).
+    static FileOutcome of(const ConvertResult& result, const QString& source = QString());
     // A file the run could not hand to the converter at all.
     static FileOutcome notStarted(const QString& reason);
 

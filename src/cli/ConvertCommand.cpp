@@ -9,6 +9,7 @@
 #include "core/Failure.h"
 #include "engine/TranscoderFolder.h"
 #include "profiles/Catalogue.h"
+#include "profiles/PresetStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -154,7 +155,7 @@ ConvertLine ConvertLine::from(const QString& source, const ConvertResult& result
         line.output = result.partial;
     } else {
         line.status = Status::Failed;
-        line.reason = RunReport::reasonFor(result);
+        line.reason = RunReport::reasonFor(result, source);
     }
     return line;
 }
@@ -417,7 +418,10 @@ void ConvertCommand::clearProgress() {
 
 int ConvertCommand::run(const ConvertRequest& request) {
     if (request.listProfiles) {
-        writeTo(stdout, Catalogue::profiles().join(u'\n') + u'\n');
+        // The user's presets follow the profiles; --profile takes either.
+        const QStringList names =
+            Catalogue::profiles() + PresetStore(PresetStore::userFolder()).names();
+        writeTo(stdout, names.join(u'\n') + u'\n');
         return 0;
     }
     // A reader that goes away (`clipvane ... | head -1`) must not end the program in the

@@ -21,6 +21,7 @@ class IntakeArea;
 class JobListArea;
 class OutputFolderArea;
 class PointerFeedback;
+class PresetArea;
 class RunArea;
 class RunStatusLine;
 class Settings;
@@ -85,6 +86,7 @@ public:
 
     JobListArea* ListView1 = nullptr;
     FormatFrames* Formats = nullptr;
+    PresetArea* Presets = nullptr; // the user's presets in the profile box
     OutputFolderArea* Frame1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QTimer* Timer1 = nullptr;
@@ -100,6 +102,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -110,6 +113,7 @@ private:
     void ApplySkin();
     void restoreSteps(ErrorTrap& trap);
     void restoreWindowGeometry();
+    void fitToScreen();
     void releaseTranscoder();
 
     Dialogs& m_dialogs;
@@ -121,6 +125,7 @@ private:
     ProgressText* m_progressText = nullptr;
     int m_runDepth = 0;
     bool m_closeRequested = false;
+    bool m_shownOnce = false;
 };
 
 } // namespace clipvane

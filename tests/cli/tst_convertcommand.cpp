@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "profiles/PresetStore.h"
 #include "profiles/ProfileCases.h"
 #include "support/FakeSource.h"
 #include "support/Probe.h"
@@ -92,6 +93,7 @@ private slots:
     void jobsRunAtOnceAndNamesStayDistinct();
     void skipExistingFinishesOnlyWhatIsMissing();
     void withoutDisplayAndRealTranscoder();
+    void presetsByNameAndByFile();
     void parallelCallsIntoOneFolder();
 
 private:
@@ -137,6 +139,8 @@ QProcessEnvironment TestConvertCommand::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TEMP", m_temp);
     env.insert("CLIPVANE_FAKE_LOG", m_work->filePath("log"));
+    // The user's presets are this test's own.
+    env.insert("XDG_CONFIG_HOME", m_work->filePath("config"));
     return env;
 }
 
@@ -781,6 +785,81 @@ void TestConvertCommand::withoutDisplayAndRealTranscoder() {
 
 // The README's GNU parallel recipe on this machine alone: three calls at once into one
 // folder, on sources of the same name, give three results and overwrite nothing.
+// The user's presets, by name as the window saved them and as a file passed on: listed
+// after the profiles, converting as "Custom Format" with their values, refused whole when
+// their file cannot be used.
+void TestConvertCommand::presetsByNameAndByFile() {
+    ProfileFormValues phone;
+    phone.Combo2 = QStringLiteral("mpeg4");
+    phone.Combo3 = QStringLiteral("300");
+    phone.Combo4 = QStringLiteral("aac");
+    phone.Combo5 = QStringLiteral("64");
+    phone.Combo6 = QStringLiteral("22050");
+    phone.Combo8 = QStringLiteral("176x144");
+    phone.Combo9 = QStringLiteral(".mp4");
+    phone.Option1 = true;
+    const PresetStore store(m_work->filePath("config/Quillmere/Clipvane presets"));
+    store.save(QStringLiteral("Old phone"), phone);
+
+    const Ran list = run({"--list-profiles"});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(list.lines(), Catalogue::profiles() + QStringList{"Old phone"});
+
+    const QString clip = m_media + "/clip.mkv";
+    QVERIFY(
+        MakeTestClip(clip, {.size = "320x240", .rate = "25", .seconds = 1, .codecArguments = {}}));
+    const Ran named =
+        run({"--convert", "--profile", "Old phone", "--output-folder", m_out, "--quiet", clip});
+    QCOMPARE(named.exitCode, 0);
+    QCOMPARE(named.lines(), QStringList{"converted: " + clip + " \u2192 " + m_out + "/clip.mp4"});
+    const QJsonArray streams = ProbeFile(m_out + "/clip.mp4")["streams"].toArray();
+    QCOMPARE(streams.size(), 2);
+    for (const QJsonValue& stream : streams) {
+        if (stream["codec_type"].toString() == QLatin1String("video")) {
+            QCOMPARE(stream["codec_name"].toString(), QStringLiteral("mpeg4"));
+            QCOMPARE(stream["width"].toInt(), 176);
+        } else {
+            QCOMPARE(stream["codec_name"].toString(), QStringLiteral("aac"));
+            QCOMPARE(stream["channels"].toInt(), 1);
+        }
+    }
+
+    // The same file passed on, with one value changed on the command line.
+    const QString shared = m_work->filePath("from a colleague.preset");
+    QVERIFY(QFile::copy(store.pathFor(QStringLiteral("Old phone")), shared));
+    const Ran byFile = run({"--convert", "--preset-file", shared, "--stereo", "--output-folder",
+                            m_out, "--quiet", clip});
+    QCOMPARE(byFile.exitCode, 0);
+    const QJsonArray again = ProbeFile(m_out + "/clip0.mp4")["streams"].toArray();
+    QCOMPARE(again.size(), 2);
+    for (const QJsonValue& stream : again)
+        if (stream["codec_type"].toString() == QLatin1String("audio"))
+            QCOMPARE(stream["channels"].toInt(), 2);
+
+    const auto refused = [&](const QStringList& arguments, const QString& message) {
+        const Ran ran = run(QStringList{"--convert"} + arguments +
+                            QStringList{"--output-folder", m_out, "--quiet", clip});
+        QCOMPARE(ran.exitCode, 2);
+        QVERIFY2(ran.err.contains(message), qPrintable(ran.err));
+        QVERIFY(ran.out.isEmpty());
+    };
+    QFile damaged(shared);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("version = 1\nvideo-codec = mpeg4 -f image2\n");
+    damaged.close();
+    refused({"--preset-file", shared},
+            "The preset file " + shared + " cannot be used: it is damaged");
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("version = 3\n");
+    damaged.close();
+    refused({"--preset-file", shared}, "newer version of Clipvane");
+    QVERIFY(QFile::copy(shared, store.pathFor(QStringLiteral("Newer"))));
+    refused({"--profile", "Newer"}, "The preset \"Newer\" cannot be used: it was made by a newer");
+    refused({"--profile", "Old phone", "--preset-file", shared}, "not both");
+    refused({"--preset-file", m_work->filePath("none.preset")}, "cannot be read");
+    QCOMPARE(QDir(m_out).entryList(QDir::Files).size(), 2);
+}
+
 void TestConvertCommand::parallelCallsIntoOneFolder() {
     const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));
     QVERIFY2(!parallel.isEmpty(), "GNU parallel is missing (tools/install-deps.sh installs it)");

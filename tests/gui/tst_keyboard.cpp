@@ -73,8 +73,10 @@ void TestKeyboard::tabFollowsTheScreen_data() {
                                 "Check2", "Combo4", "Combo5", "Combo6", "Option1"};
     const QStringList output = {"Option3", "Text2", "PushButton2", "SkipExisting", "PushButton5"};
 
+    // "Save as Preset..." follows the profile box while the custom boxes are usable.
     QTest::newRow("custom format, to a folder")
-        << "Custom Format" << false << false << listPart + custom + output;
+        << "Custom Format" << false << false
+        << listPart + QStringList{"SavePreset"} + custom + output;
     // Disabled controls are passed over: the custom boxes of a named profile, the
     // folder box when results go beside the sources.
     QTest::newRow("named profile, beside the sources")
@@ -189,8 +191,9 @@ void TestKeyboard::mnemonicsDoNotClash() {
         owners.append(button->objectName());
     }
     owners.sort();
-    QCOMPARE(owners, (QStringList{"Cancel", "Option3", "Option4", "PushButton1", "PushButton3",
-                                  "PushButton4", "PushButton5", "PushButton6", "SkipExisting"}));
+    QCOMPARE(owners, (QStringList{"Cancel", "DeletePreset", "Option3", "Option4", "PushButton1",
+                                  "PushButton3", "PushButton4", "PushButton5", "PushButton6",
+                                  "SavePreset", "SkipExisting"}));
 }
 
 void TestKeyboard::enterAndReturnPressAFocusedButton_data() {

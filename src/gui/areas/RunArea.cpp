@@ -213,10 +213,10 @@ RunReport RunArea::convertRows() {
             // name that says it is partial, never under the result's own name.
             m_window.AVC1->setTranscoderPath(m_transcoder->path());
             const ConvertResult result =
-                ConvertFile(source, m_window.Formats->Combo1->currentText(), currentValues(),
+                ConvertFile(source, m_window.Formats->profileForRun(), currentValues(),
                             *m_window.AVC1, messages, m_window.Frame1->SkipExisting->isChecked());
             report.add(source, result);
-            fileEnded(i - 1, source, FileOutcome::of(result));
+            fileEnded(i - 1, source, FileOutcome::of(result, source));
         });
         m_fileIndex = 0;
     }

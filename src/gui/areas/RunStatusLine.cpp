@@ -18,7 +18,6 @@ RunStatusLine::RunStatusLine(QWidget* parent)
     setObjectName(QStringLiteral("RunStatusLine"));
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("RunStatus"));
-    m_text->setAccessibleName(QStringLiteral("Run status"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long file name must not widen the window; the label is cut instead.
@@ -26,7 +25,9 @@ RunStatusLine::RunStatusLine(QWidget* parent)
     m_text->setMinimumHeight(m_text->fontMetrics().height());
     m_stop = new QPushButton(kStopCaption, this);
     m_stop->setObjectName(QStringLiteral("StopButton"));
-    m_stop->setAccessibleName(QStringLiteral("Stop the run"));
+    // Read as its caption, as every button is; what it does is its description.
+    m_stop->setAccessibleName(kStopCaption);
+    m_stop->setAccessibleDescription(QStringLiteral("Stop the run"));
     m_stop->setToolTip(QStringLiteral("Cancel the file being converted and convert no more"));
     m_stop->setVisible(false);
     m_stop->setAutoDefault(true); // Enter and Return press it, as Space does
@@ -41,25 +42,33 @@ RunStatusLine::RunStatusLine(QWidget* parent)
     layout->addWidget(m_stop);
 }
 
+// The line's text is what assistive technology reads of it: a label without an accessible
+// name of its own is named by its text, and QLabel::setText announces each change with a
+// QAccessibleEvent (NameChanged), so that a screen reader follows the run. A fixed name
+// would hide the text and silence the announcements.
+void RunStatusLine::showText(const QString& text) {
+    m_text->setText(text);
+}
+
 void RunStatusLine::runStarted(int files) {
     Q_UNUSED(files);
-    m_text->clear();
+    showText(QString());
     m_fileName.clear();
     m_stop->setVisible(true);
 }
 
 void RunStatusLine::fileStarted(int index, int files, const QString& source) {
     m_fileName = FileNameOfPath(source);
-    m_text->setText(FileStatusText(index, files, m_fileName, TranscodeProgress{}));
+    showText(FileStatusText(index, files, m_fileName, TranscodeProgress{}));
 }
 
 void RunStatusLine::fileProgressed(int index, int files, const TranscodeProgress& progress) {
-    m_text->setText(FileStatusText(index, files, m_fileName, progress));
+    showText(FileStatusText(index, files, m_fileName, progress));
 }
 
 void RunStatusLine::runEnded(const RunSummary& summary) {
     m_stop->setVisible(false);
-    m_text->setText(summary.text());
+    showText(summary.text());
 }
 
 QString RunStatusLine::text() const {

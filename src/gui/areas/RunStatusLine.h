@@ -34,6 +34,8 @@ signals:
     void stopRequested();
 
 private:
+    void showText(const QString& text);
+
     QLabel* m_text = nullptr;
     QPushButton* m_stop = nullptr;
     QString m_fileName;
