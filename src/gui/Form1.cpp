@@ -17,9 +17,11 @@
 #include "gui/areas/IntakeArea.h"
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/OutputFolderArea.h"
+#include "gui/areas/RowMenu.h"
 #include "gui/areas/RunArea.h"
 #include "gui/areas/RunStatusLine.h"
 #include "gui/desktop/DesktopRunSignals.h"
+#include "gui/desktop/FileOpener.h"
 #include "profiles/Catalogue.h"
 
 #include <QCheckBox>
@@ -102,6 +104,12 @@ Form1::Form1(Dialogs& dialogs, Settings& settings, const QString& programFolder,
     m_progressText = new ProgressText(ProgressBar1);
     Run = new RunArea(*this);
     wireRunStatus();
+    m_fileOpener = std::make_unique<DesktopFileOpener>();
+    ListMenu = new RowMenu(
+        *ListView1, m_dialogs, *m_pointer, *m_fileOpener, [this] { return Run->running(); }, this);
+    // Queued: the run starts once the menu has closed, not inside its click.
+    connect(ListMenu, &RowMenu::convertAgainRequested, Run, &RunArea::convertAgain,
+            Qt::QueuedConnection);
 }
 
 Form1::~Form1() {
@@ -193,31 +201,21 @@ void Form1::buildControls() {
 // boxes frame by frame and row by row, where the results go, the button that starts the
 // run, and during a run the "Stop" under it.
 void Form1::followScreenInTabOrder() {
-    const QList<QWidget*> chain = {ListView1,
-                                   PushButton1,
-                                   PushButton4,
-                                   PushButton6,
-                                   PushButton3,
-                                   Formats->Combo1,
-                                   Formats->Combo2,
-                                   Formats->Combo3,
-                                   Formats->Combo7,
-                                   Formats->Combo8,
-                                   Formats->Combo9,
-                                   Formats->Check1,
-                                   Formats->Check2,
-                                   Formats->Combo4,
-                                   Formats->Combo5,
-                                   Formats->Combo6,
-                                   Formats->Option1,
-                                   Formats->Option2,
-                                   Frame1->Option3,
-                                   Frame1->Text2,
-                                   Frame1->PushButton2,
-                                   Frame1->Option4,
-                                   Frame1->SkipExisting,
-                                   PushButton5,
-                                   StatusLine->stopButton()};
+    const QList<QWidget*> chain = {
+        ListView1,           PushButton1,
+        PushButton4,         PushButton6,
+        PushButton3,         Formats->Combo1,
+        Formats->Combo2,     Formats->Combo3,
+        Formats->Combo7,     Formats->Combo8,
+        Formats->Combo9,     Formats->Check1,
+        Formats->Check2,     Formats->Combo4,
+        Formats->Combo5,     Formats->Combo6,
+        Formats->Option1,    Formats->Option2,
+        Frame1->Option3,     Frame1->Text2,
+        Frame1->PushButton2, Frame1->Option4,
+        Frame1->KeepFolders, Frame1->SkipExisting,
+        PushButton5,         StatusLine->stopButton(),
+    };
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 }
@@ -331,6 +329,7 @@ void Form1::Form_Load() {
     else
         trap.step(176, [&] { Frame1->Frame6->setEnabled(false); });
     Frame1->restoreSkipExisting();
+    Frame1->restoreKeepFolders();
     if (trap.test(178, [&] { return Formats->Combo9->currentText().isEmpty(); }))
         trap.step(178, [&] { Formats->Combo9->setEditText(QStringLiteral(".avi")); });
     trap.step(180, [&] { Formats->EnableCustomFormat(); });

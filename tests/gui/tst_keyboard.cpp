@@ -71,7 +71,8 @@ void TestKeyboard::tabFollowsTheScreen_data() {
     // within it.
     const QStringList custom = {"Combo2", "Combo3", "Combo7", "Combo8", "Combo9", "Check1",
                                 "Check2", "Combo4", "Combo5", "Combo6", "Option1"};
-    const QStringList output = {"Option3", "Text2", "PushButton2", "SkipExisting", "PushButton5"};
+    const QStringList output = {"Option3",     "Text2",        "PushButton2",
+                                "KeepFolders", "SkipExisting", "PushButton5"};
 
     QTest::newRow("custom format, to a folder")
         << "Custom Format" << false << false << listPart + custom + output;
@@ -128,6 +129,8 @@ void TestKeyboard::mnemonicsPressTheirControl_data() {
                                     << "Save results to this folder:" << Qt::Key_T;
     QTest::newRow("beside the original") << "Option4"
                                          << "Save results in folder of original file" << Qt::Key_O;
+    QTest::newRow("keep the folders") << "KeepFolders"
+                                      << "Keep the folders' structure" << Qt::Key_E;
 }
 
 void TestKeyboard::mnemonicsPressTheirControl() {
@@ -189,8 +192,9 @@ void TestKeyboard::mnemonicsDoNotClash() {
         owners.append(button->objectName());
     }
     owners.sort();
-    QCOMPARE(owners, (QStringList{"Cancel", "Option3", "Option4", "PushButton1", "PushButton3",
-                                  "PushButton4", "PushButton5", "PushButton6", "SkipExisting"}));
+    QCOMPARE(owners, (QStringList{"Cancel", "KeepFolders", "Option3", "Option4", "PushButton1",
+                                  "PushButton3", "PushButton4", "PushButton5", "PushButton6",
+                                  "SkipExisting"}));
 }
 
 void TestKeyboard::enterAndReturnPressAFocusedButton_data() {
