@@ -22,7 +22,7 @@ public:
         , m_setup(setup) {}
 
     // Runs on the job's thread.
-    void convert(int index, const QString& source) {
+    void convert(int index, const QString& source, const QString& base) {
         if (!m_avc) {
             // Made here so that it and its processes belong to this thread. No timer and
             // no progress text: this converter has no window.
@@ -47,7 +47,7 @@ public:
         ConvertFLVMessages messages;
         messages.reportError = m_setup.reportError;
         const ConvertResult result = ConvertFile(source, m_setup.profile, m_setup.values, *m_avc,
-                                                 messages, m_setup.skipExisting);
+                                                 messages, m_setup.skipExisting, base);
         ConvertJobs* jobs = m_jobs;
         const int job = m_job;
         QMetaObject::invokeMethod(
@@ -85,8 +85,9 @@ ConvertJobs::~ConvertJobs() {
     }
 }
 
-void ConvertJobs::start(const QStringList& sources) {
+void ConvertJobs::start(const QStringList& sources, const QStringList& bases) {
     m_sources = sources;
+    m_bases = bases;
     const int jobs = std::min<int>(std::max(1, m_setup.jobs), std::max<int>(1, sources.size()));
     for (int job = 0; job < jobs; ++job) {
         auto* thread = new QThread;
@@ -124,9 +125,11 @@ void ConvertJobs::dispatch(int job) {
     ++m_running;
     ConvertWorker* worker = m_workers.at(job);
     const QString source = m_sources.at(index);
+    const QString base = m_bases.value(index);
     emit fileStarted(index);
     QMetaObject::invokeMethod(
-        worker, [worker, index, source] { worker->convert(index, source); }, Qt::QueuedConnection);
+        worker, [worker, index, source, base] { worker->convert(index, source, base); },
+        Qt::QueuedConnection);
 }
 
 void ConvertJobs::onFileFinished(int job, int index, const ConvertResult& result) {

@@ -41,8 +41,9 @@ public:
     ~ConvertJobs() override;
 
     // Starts converting; finished() follows once every file has ended (or, after cancel(),
-    // once the running ones have).
-    void start(const QStringList& sources);
+    // once the running ones have). bases holds, for each source, the folder it was added
+    // from (empty, or missing at the end, for a file given on its own).
+    void start(const QStringList& sources, const QStringList& bases = {});
 
     // Starts no further file and cancels the running ones: their transcoders are ended and
     // they end as cancelled.
@@ -66,6 +67,7 @@ private:
 
     Setup m_setup;
     QStringList m_sources;
+    QStringList m_bases;
     QList<QThread*> m_threads;
     QList<ConvertWorker*> m_workers;
     int m_next = 0;

@@ -3,6 +3,8 @@
 
 #include "batch/RunReport.h"
 
+#include <QStringList>
+
 namespace clipvane {
 
 FileOutcome FileOutcome::of(const ConvertResult& result, const QString& source) {
@@ -19,11 +21,34 @@ FileOutcome FileOutcome::of(const ConvertResult& result, const QString& source) 
     case ConversionOutcome::Kind::Failed:
         break;
     }
-    return {Kind::Failed, RunReport::reasonFor(result, source)};
+    QStringList lines;
+    for (const QString& part : result.outcome.errorTail.split(u'\n', Qt::SkipEmptyParts)) {
+        // A status line is overwritten by the next on a terminal (it ends in a carriage
+        // return): what stands after the last one is what a terminal showed.
+        const QString line = part.section(u'\r', -1, -1, QString::SectionSkipEmpty).trimmed();
+        // The running counts ("frame=  25 fps=...", "size=  1kB time=...") say how far it
+        // got, not why it stopped.
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("frame=")) &&
+            !line.startsWith(QLatin1String("size=")))
+            lines.append(line);
+    }
+    if (lines.size() > kTranscoderLines)
+        lines = lines.mid(lines.size() - kTranscoderLines);
+    return {Kind::Failed, RunReport::reasonFor(result, source), lines.join(u'\n')};
 }
 
 FileOutcome FileOutcome::notStarted(const QString& reason) {
     return {Kind::NotStarted, reason};
+}
+
+QString FileOutcome::failureText(const QString& source) const {
+    QString text = source + QStringLiteral("\n\n");
+    text += kind == Kind::NotStarted ? QStringLiteral("It was not started: ")
+                                     : QStringLiteral("It was not converted: ");
+    text += detail;
+    if (!transcoderLines.isEmpty())
+        text += QStringLiteral("\n\nThe transcoder's last lines:\n") + transcoderLines;
+    return text;
 }
 
 QString FileOutcome::toolTip(const QString& source) const {

@@ -22,6 +22,12 @@ struct FileOutcome {
     // the words of the run's end message. A cancelled file also tells where the partial
     // result was kept, when it was.
     QString detail;
+    // For a file the transcoder failed on, the last lines of what it printed, which tell
+    // more than the one line the reason quotes.
+    QString transcoderLines = {};
+
+    // How many of the transcoder's last lines are kept.
+    static constexpr int kTranscoderLines = 12;
 
     bool operator==(const FileOutcome&) const = default;
 
@@ -34,6 +40,9 @@ struct FileOutcome {
 
     // The row's tooltip: the source path on the first line, the outcome below it.
     QString toolTip(const QString& source) const;
+    // Everything known of why the file was not converted, for the one who asks: the source,
+    // the whole reason and the transcoder's last lines.
+    QString failureText(const QString& source) const;
 };
 
 } // namespace clipvane

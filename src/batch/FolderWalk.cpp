@@ -3,6 +3,7 @@
 
 #include "batch/FileAttributes.h"
 #include "batch/NamePattern.h"
+#include "batch/NaturalOrder.h"
 #include "core/PathHelpers.h"
 
 #include <QByteArrayView>
@@ -90,6 +91,7 @@ enum class ListingResult { Listed, Dropped, Ended, Repeated };
 
 struct SubFolder {
     QByteArray name;
+    QString shown; // the name decoded, as the walk's paths spell it
     FolderKey key;
 };
 
@@ -162,7 +164,8 @@ ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
                 if (fstatat(fd, entry->d_name, &info, 0) != 0)
                     type = DT_UNKNOWN; // dangling link or vanished entry: neither folder nor file
                 else if (S_ISDIR(info.st_mode))
-                    subFolders.push_back({QByteArray(entry->d_name), KeyOf(info)});
+                    subFolders.push_back({QByteArray(entry->d_name),
+                                          QFile::decodeName(entry->d_name), KeyOf(info)});
                 else
                     type = S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
             }
@@ -260,9 +263,15 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
             }
             if (result == ListingResult::Listed)
                 read.insert(d);
+            // Each folder's sub-folders in natural order, so the tree comes out as people
+            // read it, whatever order the file system keeps.
+            std::stable_sort(subFolders.begin(), subFolders.end(),
+                             [](const SubFolder& x, const SubFolder& y) {
+                                 return NaturallyBefore(x.shown, y.shown);
+                             });
             for (const SubFolder& sub : subFolders) {
                 YieldOnce(hooks);
-                const QString n = QFile::decodeName(sub.name);
+                const QString& n = sub.shown;
                 if (sub.name.size() > NAME_MAX)
                     continue;
                 if (HasBadNameChar(n) || n.contains(QLatin1Char('?')))
@@ -373,6 +382,11 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
             for (const QString& name : ListMatchingFiles(d, collector.pattern))
                 paths.append(entry + name);
         }
+        // A folder's files in natural order ("clip2" before "clip10").
+        std::sort(paths.begin(), paths.end(), [&entry](const QString& x, const QString& y) {
+            return NaturallyBefore(QStringView(x).mid(entry.size()),
+                                   QStringView(y).mid(entry.size()));
+        });
         // Near the path limit a file's path may be too long to be opened by it later.
         const bool nearLimit = QFile::encodeName(d).size() + 1 + NAME_MAX >= PATH_MAX;
         // A name holds no separator, so only the folder part can need normalising.
@@ -401,17 +415,26 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
     return rows;
 }
 
-QStringList DroppedItemRows(const QStringList& paths, const WalkHooks& hooks) {
-    QStringList rows;
+QList<DroppedRow> DroppedItems(const QStringList& paths, const WalkHooks& hooks) {
+    QList<DroppedRow> rows;
     for (const QString& item : paths) {
         const std::optional<int> word = TryAttributeWord(item);
         if (!word)
             continue;
-        if (*word & Attribute::Folder)
-            rows += FolderTreeRows(item, QStringLiteral("*.*"), hooks);
-        else
-            rows.append(item);
+        if (*word & Attribute::Folder) {
+            for (const QString& row : FolderTreeRows(item, QStringLiteral("*.*"), hooks))
+                rows.append({row, item});
+        } else {
+            rows.append({item, QString()});
+        }
     }
+    return rows;
+}
+
+QStringList DroppedItemRows(const QStringList& paths, const WalkHooks& hooks) {
+    QStringList rows;
+    for (const DroppedRow& row : DroppedItems(paths, hooks))
+        rows.append(row.path);
     return rows;
 }
 

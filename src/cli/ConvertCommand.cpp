@@ -278,7 +278,11 @@ bool ConvertCommand::collectSources(QString* usageError) {
                                   .arg(path);
                 return false;
             }
-            m_sources += FolderTreeRows(absolute, QStringLiteral("*.") + m_request.extension);
+            const QStringList found =
+                FolderTreeRows(absolute, QStringLiteral("*.") + m_request.extension);
+            m_sources += found;
+            for (qsizetype i = 0; i < found.size(); ++i)
+                m_bases.append(absolute);
         } else if (!entry.exists()) {
             ConvertLine line;
             line.source = absolute;
@@ -286,6 +290,7 @@ bool ConvertCommand::collectSources(QString* usageError) {
             m_early.append(line);
         } else {
             m_sources.append(absolute);
+            m_bases.append(QString());
         }
     }
     return true;
@@ -346,7 +351,7 @@ int ConvertCommand::exec() {
         clock.start();
 
     m_clock.start();
-    m_jobs->start(m_sources);
+    m_jobs->start(m_sources, m_bases);
     loop.exec();
     clock.stop();
     m_showProgress = false;

@@ -74,6 +74,7 @@ private:
 
     ConvertRequest m_request;
     QStringList m_sources;
+    QStringList m_bases;            // for each source, the folder given that it was found in
     QList<ConvertLine> m_early;     // files that end before any conversion (missing)
     QHash<int, double> m_fractions; // share done of each running file
     int m_started = 0;

@@ -95,6 +95,12 @@ void ConvertOptions::addTo(QCommandLineParser& parser) {
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("beside-source"),
                       QStringLiteral("Write each result to the folder of its source.")});
+    parser.addOption({QStringLiteral("keep-folders"),
+                      QStringLiteral("With --output-folder: write the results of a folder's "
+                                     "files to the same folders below the output folder as "
+                                     "the files stand below the folder given, making them as "
+                                     "needed. Files given on their own go to the output "
+                                     "folder itself.")});
     parser.addOption({QStringLiteral("extension"),
                       QStringLiteral("Convert the files with this extension found in the "
                                      "folders given, and in all folders below them."),
@@ -137,7 +143,7 @@ bool ConvertOptions::anySet(const QCommandLineParser& parser) {
                         QStringLiteral("extension"),     QStringLiteral("files-from"),
                         QStringLiteral("jobs"),          QStringLiteral("json"),
                         QStringLiteral("quiet"),         QStringLiteral("transcoder"),
-                        QStringLiteral("skip-existing")};
+                        QStringLiteral("skip-existing"), QStringLiteral("keep-folders")};
     for (const CustomOption& option : kCustomOptions)
         ours << name(option.name);
     for (const char* option : kCustomSwitches)
@@ -239,6 +245,12 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
         values.Text2 = QDir::cleanPath(absolute);
     } else {
         values.Option4 = true;
+    }
+    if (parser.isSet(QStringLiteral("keep-folders"))) {
+        if (beside)
+            return fail(QStringLiteral("--keep-folders applies to --output-folder only: with "
+                                       "--beside-source every result goes beside its source."));
+        values.KeepFolders = true;
     }
     request.values = values;
 

@@ -19,9 +19,11 @@
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/OutputFolderArea.h"
 #include "gui/areas/PresetArea.h"
+#include "gui/areas/RowMenu.h"
 #include "gui/areas/RunArea.h"
 #include "gui/areas/RunStatusLine.h"
 #include "gui/desktop/DesktopRunSignals.h"
+#include "gui/desktop/FileOpener.h"
 #include "profiles/Catalogue.h"
 
 #include <QCheckBox>
@@ -106,6 +108,12 @@ Form1::Form1(Dialogs& dialogs, Settings& settings, const QString& programFolder,
     m_progressText = new ProgressText(ProgressBar1);
     Run = new RunArea(*this);
     wireRunStatus();
+    m_fileOpener = std::make_unique<DesktopFileOpener>();
+    ListMenu = new RowMenu(
+        *ListView1, m_dialogs, *m_pointer, *m_fileOpener, [this] { return Run->running(); }, this);
+    // Queued: the run starts once the menu has closed, not inside its click.
+    connect(ListMenu, &RowMenu::convertAgainRequested, Run, &RunArea::convertAgain,
+            Qt::QueuedConnection);
 }
 
 Form1::~Form1() {
@@ -224,6 +232,7 @@ void Form1::followScreenInTabOrder() {
                                    Frame1->Text2,
                                    Frame1->PushButton2,
                                    Frame1->Option4,
+                                   Frame1->KeepFolders,
                                    Frame1->SkipExisting,
                                    PushButton5,
                                    StatusLine->stopButton()};
@@ -344,6 +353,7 @@ void Form1::Form_Load() {
     else
         trap.step(176, [&] { Frame1->Frame6->setEnabled(false); });
     Frame1->restoreSkipExisting();
+    Frame1->restoreKeepFolders();
     if (trap.test(178, [&] { return Formats->Combo9->currentText().isEmpty(); }))
         trap.step(178, [&] { Formats->Combo9->setEditText(QStringLiteral(".avi")); });
     trap.step(180, [&] { Formats->EnableCustomFormat(); });

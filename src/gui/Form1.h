@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QProgressBar;
 class QPushButton;
@@ -16,12 +17,14 @@ namespace clipvane {
 class Avc;
 class DesktopRunSignals;
 class Dialogs;
+class FileOpener;
 class FormatFrames;
 class IntakeArea;
 class JobListArea;
 class OutputFolderArea;
 class PointerFeedback;
 class PresetArea;
+class RowMenu;
 class RunArea;
 class RunStatusLine;
 class Settings;
@@ -99,6 +102,7 @@ public:
     RunArea* Run = nullptr;               // PushButton5's batch run and AVC1's event handlers
     RunStatusLine* StatusLine = nullptr;  // the run's course in words, and "Stop"
     DesktopRunSignals* Desktop = nullptr; // the run's course on the desktop (D-Bus)
+    RowMenu* ListMenu = nullptr;          // the job list's context menu
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -123,6 +127,7 @@ private:
     IntakeArea* m_intake = nullptr;
     class ProgressText;
     ProgressText* m_progressText = nullptr;
+    std::unique_ptr<FileOpener> m_fileOpener; // the desktop's, for the job list's menu
     int m_runDepth = 0;
     bool m_closeRequested = false;
     bool m_shownOnce = false;

@@ -82,6 +82,7 @@ private slots:
     void linesAndJson();
     void filesFromStandardInput();
     void folderWithExtension();
+    void keepFoldersKeepsTheTree();
     void namesAreWhatTheySay();
     void namesThatAreNotUtf8AreToldNotMistaken();
     void signalCancelsOwnConversions_data();
@@ -250,6 +251,10 @@ void TestConvertCommand::options_data() {
         << base + QStringList{"--extension", ".", "a"} << "--extension needs";
     QTest::newRow("unknown option") << base + QStringList{"--fast", "a"} << "Unknown option";
     QTest::newRow("no conversion asked for") << QStringList{"--profile", kXvid} << "--convert";
+    QTest::newRow("tree kept") << base + QStringList{"--keep-folders", "a"} << "";
+    QTest::newRow("tree kept beside the sources")
+        << QStringList{"--convert", "--profile", kXvid, "--beside-source", "--keep-folders", "a"}
+        << "--keep-folders applies to --output-folder only";
 }
 
 void TestConvertCommand::options() {
@@ -604,6 +609,55 @@ void TestConvertCommand::signalCancelsOwnConversions() {
     QCOMPARE(kept.readAll(), QByteArray("partial\n"));
     QVERIFY(QDir(m_temp).isEmpty());
     QCOMPARE(stillRunningFrom(m_temp), QStringList());
+}
+
+// A tree of three levels with the same names at every level comes out as the same tree,
+// a file given on its own goes to the output folder itself, and a rerun with
+// --skip-existing finds every result in its place.
+void TestConvertCommand::keepFoldersKeepsTheTree() {
+    QStringList sources;
+    for (const char* name : {"trip/intro.mp4", "trip/a/intro.mp4", "trip/a/b/intro.mp4",
+                             "trip/b/intro.mp4", "trip/a/b/c/intro.mp4"})
+        sources << source(QString::fromLatin1(name));
+    const QString single = source("single/intro.mp4");
+    const QStringList arguments{
+        "--convert",       "--profile",   kXvid, "--output-folder", m_out, "--transcoder",
+        fake("fake_pace"), "--extension", "mp4", "--keep-folders"};
+    const Ran ran = run(arguments + QStringList{m_media + "/trip", single});
+    QCOMPARE(ran.exitCode, 0);
+    const QStringList results = {"intro.avi", "a/intro.avi", "b/intro.avi", "a/b/intro.avi",
+                                 "a/b/c/intro.avi"};
+    QStringList expected;
+    for (const QString& result : results)
+        expected << m_out + u'/' + result;
+    expected << m_out + "/intro0.avi";
+    QStringList lines;
+    // Files in natural order, each folder's own before its sub-folders', level by level.
+    const QStringList order = {sources[0], sources[1], sources[3], sources[2], sources[4], single};
+    for (qsizetype i = 0; i < order.size(); ++i)
+        lines << "converted: " + order[i] + " \u2192 " + expected[i];
+    QCOMPARE(ran.lines(), lines);
+    for (const QString& result : std::as_const(expected)) {
+        QFile file(result);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(result));
+        QCOMPARE(file.readAll(), TinyClipBytes());
+    }
+    QStringList everything;
+    QDirIterator walk(m_out, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        everything << walk.next().mid(m_out.size() + 1);
+    everything.sort();
+    QCOMPARE(everything,
+             QStringList({"a", "a/b", "a/b/c", "a/b/c/intro.avi", "a/b/intro.avi", "a/intro.avi",
+                          "b", "b/intro.avi", "intro.avi", "intro0.avi"}));
+
+    const Ran again = run(arguments + QStringList{"--skip-existing", "--json", m_media + "/trip"});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.lines().size(), 5);
+    for (const QString& line : again.lines())
+        QVERIFY2(line.contains("\"status\":\"skipped\""), qPrintable(line));
+    QVERIFY(again.out.contains(m_out + "/a/b/c/intro.avi"));
 }
 
 // A rerun with --skip-existing converts nothing that has a result: the same files stay,

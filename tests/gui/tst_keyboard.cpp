@@ -71,7 +71,8 @@ void TestKeyboard::tabFollowsTheScreen_data() {
     // within it.
     const QStringList custom = {"Combo2", "Combo3", "Combo7", "Combo8", "Combo9", "Check1",
                                 "Check2", "Combo4", "Combo5", "Combo6", "Option1"};
-    const QStringList output = {"Option3", "Text2", "PushButton2", "SkipExisting", "PushButton5"};
+    const QStringList output = {"Option3",     "Text2",        "PushButton2",
+                                "KeepFolders", "SkipExisting", "PushButton5"};
 
     // "Save as Preset..." follows the profile box while the custom boxes are usable.
     QTest::newRow("custom format, to a folder")
@@ -130,6 +131,8 @@ void TestKeyboard::mnemonicsPressTheirControl_data() {
                                     << "Save results to this folder:" << Qt::Key_T;
     QTest::newRow("beside the original") << "Option4"
                                          << "Save results in folder of original file" << Qt::Key_O;
+    QTest::newRow("keep the folders") << "KeepFolders"
+                                      << "Keep the folders' structure" << Qt::Key_E;
 }
 
 void TestKeyboard::mnemonicsPressTheirControl() {
@@ -191,9 +194,9 @@ void TestKeyboard::mnemonicsDoNotClash() {
         owners.append(button->objectName());
     }
     owners.sort();
-    QCOMPARE(owners, (QStringList{"Cancel", "DeletePreset", "Option3", "Option4", "PushButton1",
-                                  "PushButton3", "PushButton4", "PushButton5", "PushButton6",
-                                  "SavePreset", "SkipExisting"}));
+    QCOMPARE(owners, (QStringList{"Cancel", "DeletePreset", "KeepFolders", "Option3", "Option4",
+                                  "PushButton1", "PushButton3", "PushButton4", "PushButton5",
+                                  "PushButton6", "SavePreset", "SkipExisting"}));
 }
 
 void TestKeyboard::enterAndReturnPressAFocusedButton_data() {

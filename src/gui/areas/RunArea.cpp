@@ -123,9 +123,21 @@ void RunArea::PushButton5_Click() {
     m_running = true;
     m_stopRequested = false;
     m_window.beginRun();
-    m_window.ListView1->clearRowMarks();
     m_summary = RunSummary{};
-    m_summary.files = m_window.ListView1->rowCount();
+    if (m_queuedOnly) {
+        // Only the queued rows lose their marks; the others keep how their files ended.
+        JobListArea& list = *m_window.ListView1;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            if (!list.rowQueued(row))
+                continue;
+            list.clearRowMark(row);
+            list.setRowQueued(row, true);
+            ++m_summary.files;
+        }
+    } else {
+        m_window.ListView1->clearRowMarks();
+        m_summary.files = m_window.ListView1->rowCount();
+    }
     m_clock.start();
     emit runStarted(m_summary.files);
     setBusy(true);
@@ -150,6 +162,20 @@ void RunArea::PushButton5_Click() {
 }
 
 RunArea::~RunArea() = default;
+
+void RunArea::convertAgain(const QList<int>& rows) {
+    if (m_running || rows.isEmpty())
+        return;
+    JobListArea& list = *m_window.ListView1;
+    // Only these rows: rows queued by a start that never ran are not taken along.
+    for (int row = 0; row < list.rowCount(); ++row)
+        list.setRowQueued(row, false);
+    for (int row : rows)
+        list.setRowQueued(row, true);
+    m_queuedOnly = true;
+    PushButton5_Click();
+    m_queuedOnly = false;
+}
 
 bool RunArea::placeTranscoder() {
     try {
@@ -179,22 +205,36 @@ RunReport RunArea::convertRows() {
 
     JobListArea& list = *m_window.ListView1;
     QProgressBar& bar = *m_window.ProgressBar1;
-    // Rows added during the run are not converted by it; they only change the share.
-    const int total = list.rowCount();
-    for (int i = 1; i <= total; ++i) {
+    // Rows added during the run are not converted by it; they only change the share. A run
+    // of queued rows passes over the others, counting only its own.
+    const bool queuedOnly = m_queuedOnly;
+    const int total = queuedOnly ? m_summary.files : list.rowCount();
+    int started = 0;
+    for (int row = 1; queuedOnly || row <= total; ++row) {
         // A close asked for during the last file ends the run here, as does "Stop".
         if (m_window.closeRequested() || m_stopRequested)
             break;
         // Rows can be edited while events run: never read one that is gone.
         const int rows = list.rowCount();
-        if (i > rows)
+        if (row > rows)
             break;
+        if (queuedOnly) {
+            if (!list.rowQueued(row - 1))
+                continue;
+            list.setRowQueued(row - 1, false);
+        }
+        const int i = queuedOnly ? ++started : row;
+        const int share = queuedOnly ? total : rows;
         trap.step(110, [&] { setBusy(true); });
         trap.step(112, [&] {
-            bar.setValue(static_cast<int>(std::lround(static_cast<double>(i) / rows * 100.0)));
+            bar.setValue(static_cast<int>(std::lround(static_cast<double>(i) / share * 100.0)));
         });
         QString source;
-        trap.step(114, [&] { source = list.rowText(i - 1); });
+        QString base;
+        trap.step(114, [&] {
+            source = list.rowText(row - 1);
+            base = list.rowBase(row - 1);
+        });
         trap.step(116,
                   [&] { bar.setFormat(QStringLiteral("Processing: ") + FileNameOfPath(source)); });
         m_fileIndex = i;
@@ -205,18 +245,18 @@ RunReport RunArea::convertRows() {
         if (m_window.AVC1 == nullptr) {
             const QString reason = QStringLiteral("the converter is not available");
             report.addFailure(source, reason);
-            fileEnded(i - 1, source, FileOutcome::notStarted(reason));
+            fileEnded(row - 1, source, FileOutcome::notStarted(reason));
             continue;
         }
         trap.step(120, [&] {
             // A close cancels the file as "Cancel" does: what was written is kept under a
             // name that says it is partial, never under the result's own name.
             m_window.AVC1->setTranscoderPath(m_transcoder->path());
-            const ConvertResult result =
-                ConvertFile(source, m_window.Formats->profileForRun(), currentValues(),
-                            *m_window.AVC1, messages, m_window.Frame1->SkipExisting->isChecked());
+            const ConvertResult result = ConvertFile(
+                source, m_window.Formats->profileForRun(), currentValues(), *m_window.AVC1,
+                messages, m_window.Frame1->SkipExisting->isChecked(), base);
             report.add(source, result);
-            fileEnded(i - 1, source, FileOutcome::of(result, source));
+            fileEnded(row - 1, source, FileOutcome::of(result, source));
         });
         m_fileIndex = 0;
     }
@@ -282,6 +322,7 @@ ProfileFormValues RunArea::currentValues() const {
     values.Option3 = m_window.Frame1->Option3->isChecked();
     values.Option4 = m_window.Frame1->Option4->isChecked();
     values.Text2 = m_window.Frame1->Text2->text();
+    values.KeepFolders = m_window.Frame1->KeepFolders->isChecked();
     return values;
 }
 

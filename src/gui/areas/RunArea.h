@@ -5,6 +5,7 @@
 #include "engine/TranscodeProgress.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -50,6 +51,11 @@ public:
     // as they are.
     void stopRun();
 
+    // Converts the given rows once more (list positions from 0), through the same start
+    // as "Start Converting": when the run starts their marks go, the other rows keep theirs
+    // and are left out. Nothing happens while a run goes on.
+    void convertAgain(const QList<int>& rows);
+
 signals:
     void runStarted(int files);
     // index counts from 1 up to files.
@@ -72,7 +78,8 @@ private:
     Form1& m_window;
     bool m_running = false;
     bool m_stopRequested = false;
-    int m_fileIndex = 0; // the file being converted, from 1; 0 between files
+    bool m_queuedOnly = false; // this run converts the queued rows only
+    int m_fileIndex = 0;       // the file being converted, from 1; 0 between files
     RunSummary m_summary;
     QElapsedTimer m_clock;
     QElapsedTimer m_startClick; // when the click that started the current run came
