@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Add All" over a generated tree of 100,000 files in 10,000 folders, against
-// `find <root> -type f` on the same tree in the same run. Prints the ratio of their
-// times, the peak memory of a walk run alone in a child process, and the longest time
-// the walk went without letting the event loop run.
+// `find <root> -type f` on the same tree in the same run. Prints the median over the rounds
+// of the ratio of their times, the peak memory of a walk run alone in a child process, and
+// the longest time the walk went without letting the event loop run. The same again with a
+// typed extension, which has every name matched against its pattern, against
+// `find <root> -type f -iname <pattern>`. Beside each ratio of wall-clock times it prints
+// the ratio of processor times, which the load of a busy machine sways less.
 
 #include "batch/FolderWalk.h"
 
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -28,7 +32,7 @@ namespace {
 constexpr int kTopFolders = 100;
 constexpr int kSubFoldersEach = 99; // 100 + 100 * 99 = 10,000 folders
 constexpr int kFilesPerFolder = 10; // 100,000 files
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 
 bool MakeFiles(const QByteArray& folder) {
     for (int i = 0; i < kFilesPerFolder; ++i) {
@@ -67,9 +71,12 @@ long PeakResidentKb() {
     return -1;
 }
 
-// One walk as "Add All" with the answer "*" does it, yielding to the event loop as the
-// window does. Returns the number of rows; stallMs gets the longest gap between yields.
-qsizetype Walk(const QString& root, double* stallMs) {
+// The pattern "Add All" looks for when the answer is "*" (every file).
+const QString kEveryFile = QStringLiteral("*.*");
+
+// One walk as "Add All" does it, yielding to the event loop as the window does. Returns the
+// number of rows; stallMs gets the longest gap between yields.
+qsizetype Walk(const QString& root, const QString& pattern, double* stallMs) {
     QElapsedTimer sinceYield;
     qint64 longest = 0;
     sinceYield.start();
@@ -82,33 +89,83 @@ qsizetype Walk(const QString& root, double* stallMs) {
                               },
                               std::chrono::milliseconds(10)),
                           {}};
-    const qsizetype rows = FolderTreeRows(root, QStringLiteral("*.*"), hooks).size();
+    const qsizetype rows = FolderTreeRows(root, pattern, hooks).size();
     longest = std::max(longest, sinceYield.nsecsElapsed());
     if (stallMs)
         *stallMs = double(longest) / 1e6;
     return rows;
 }
 
-double FindMs(const QString& root) {
-    QProcess find;
-    find.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f")});
-    find.waitForFinished(-1);
-    return double(timer.nsecsElapsed()) / 1e6;
+// The wall-clock time of one side of a round, and the processor time it took: on a busy
+// machine a side also waits for a processor, which the second figure leaves out.
+struct Time {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+double CpuMs(int who) {
+    struct rusage usage;
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-double WalkMs(const QString& root) {
+Time FindTime(const QString& root, const QString& pattern) {
+    QStringList arguments{root, QStringLiteral("-type"), QStringLiteral("f")};
+    if (pattern != kEveryFile)
+        arguments << QStringLiteral("-iname") << pattern;
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    const double cpuBefore = CpuMs(RUSAGE_CHILDREN);
     QElapsedTimer timer;
     timer.start();
-    Walk(root, nullptr);
-    return double(timer.nsecsElapsed()) / 1e6;
+    find.start(QStringLiteral("find"), arguments);
+    find.waitForFinished(-1);
+    return {double(timer.nsecsElapsed()) / 1e6, CpuMs(RUSAGE_CHILDREN) - cpuBefore};
+}
+
+Time WalkTime(const QString& root, const QString& pattern) {
+    const double cpuBefore = CpuMs(RUSAGE_SELF);
+    QElapsedTimer timer;
+    timer.start();
+    Walk(root, pattern, nullptr);
+    return {double(timer.nsecsElapsed()) / 1e6, CpuMs(RUSAGE_SELF) - cpuBefore};
 }
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+struct Rounds {
+    std::vector<double> find;
+    std::vector<double> walk;
+    std::vector<double> ratio;
+    std::vector<double> cpuRatio;
+};
+
+// Each round times the two back to back and keeps their ratio, so that the load of other
+// programs on the machine, which drifts, weighs on both sides of each ratio; the order
+// alternates from round to round.
+Rounds TimeRounds(const QString& root, const QString& pattern) {
+    // Warm the cache with one run of each.
+    FindTime(root, pattern);
+    WalkTime(root, pattern);
+    Rounds rounds;
+    for (int round = 0; round < kRounds; ++round) {
+        const bool findFirst = round % 2 == 0;
+        const Time first = findFirst ? FindTime(root, pattern) : WalkTime(root, pattern);
+        const Time second = findFirst ? WalkTime(root, pattern) : FindTime(root, pattern);
+        const Time& find = findFirst ? first : second;
+        const Time& walk = findFirst ? second : first;
+        rounds.find.push_back(find.wallMs);
+        rounds.walk.push_back(walk.wallMs);
+        rounds.ratio.push_back(walk.wallMs / find.wallMs);
+        rounds.cpuRatio.push_back(walk.cpuMs / find.cpuMs);
+    }
+    return rounds;
 }
 
 } // namespace
@@ -120,7 +177,7 @@ int main(int argc, char** argv) {
     // Child mode: one walk alone, so that its peak memory is the walk's own.
     if (args.size() == 3 && args[1] == QLatin1String("--walk-once")) {
         double stall = 0;
-        const qsizetype rows = Walk(args[2], &stall);
+        const qsizetype rows = Walk(args[2], kEveryFile, &stall);
         std::printf("%lld %.3f %ld\n", static_cast<long long>(rows), stall, PeakResidentKb());
         return 0;
     }
@@ -132,22 +189,9 @@ int main(int argc, char** argv) {
     }
     const QString root = dir.path();
 
-    // Warm the cache with one run of each, then alternate.
-    FindMs(root);
-    WalkMs(root);
-    // Each round times the two back to back and keeps their ratio, so that the load of
-    // other programs on the machine, which drifts, weighs on both sides of each ratio.
-    std::vector<double> find;
-    std::vector<double> walk;
-    std::vector<double> ratio;
-    for (int round = 0; round < kRounds; ++round) {
-        const bool findFirst = round % 2 == 0;
-        const double first = findFirst ? FindMs(root) : WalkMs(root);
-        const double second = findFirst ? WalkMs(root) : FindMs(root);
-        find.push_back(findFirst ? first : second);
-        walk.push_back(findFirst ? second : first);
-        ratio.push_back(walk.back() / find.back());
-    }
+    const Rounds every = TimeRounds(root, kEveryFile);
+    // The extension a user types when "Add All" asks for one; every file of the tree has it.
+    const Rounds typed = TimeRounds(root, AddAllPattern(QStringLiteral("avi")));
 
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--walk-once"), root});
@@ -160,9 +204,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("walk-ms: %.1f\n", Median(walk));
-    std::printf("find-ms: %.1f\n", Median(find));
-    std::printf("walk-vs-find-ratio: %.2f\n", Median(ratio));
+    std::printf("walk-rounds: %d\n", kRounds);
+    std::printf("walk-ms: %.1f\n", Median(every.walk));
+    std::printf("find-ms: %.1f\n", Median(every.find));
+    std::printf("walk-vs-find-ratio: %.2f\n", Median(every.ratio));
+    std::printf("walk-vs-find-cpu-ratio: %.2f\n", Median(every.cpuRatio));
+    std::printf("walk-typed-ms: %.1f\n", Median(typed.walk));
+    std::printf("find-typed-ms: %.1f\n", Median(typed.find));
+    std::printf("walk-typed-vs-find-ratio: %.2f\n", Median(typed.ratio));
+    std::printf("walk-typed-vs-find-cpu-ratio: %.2f\n", Median(typed.cpuRatio));
     std::printf("walk-peak-mb: %.1f\n", figures[2].toDouble() / 1024.0);
     std::printf("walk-longest-stall-ms: %.1f\n", figures[1].toDouble());
     return 0;

@@ -9,6 +9,7 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev  # reading sources
     fonts-dejavu-core xdg-utils
     desktop-file-utils dbus parallel help2man man-db
+    openssh-server openssh-client  # a private sshd for the tests of the many-machines recipe
     dpkg-dev lintian appstream
     clang libclang-rt-dev  # the fuzz targets (tools/fuzz.sh)
 )

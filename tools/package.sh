@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package clipvane_<version>_amd64.deb: an optimised build without
-# sanitizers, with Debian's hardening flags, installed under /usr and packed by CPack.
-# Usage: tools/package.sh [BUILD_DIR]   (default: build-package; the .deb is put there)
+# Builds the Debian packages clipvane-cli_<version>_amd64.deb (the command) and
+# clipvane_<version>_amd64.deb (the window, which depends on the first): an optimised build
+# without sanitizers, with Debian's hardening flags, installed under /usr and packed by CPack.
+# Usage: tools/package.sh [BUILD_DIR]   (default: build-package; the .debs are put there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build-package}"
@@ -16,6 +17,6 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLIPVANE_BUILD_
       -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
       -DCMAKE_STRIP="$PWD/tools/debian-strip.sh"
 cmake --build "$build_dir"
-rm -f "$build_dir"/clipvane_*.deb
+rm -f "$build_dir"/clipvane_*.deb "$build_dir"/clipvane-cli_*.deb
 (cd "$build_dir" && cpack -G DEB)
-ls "$build_dir"/clipvane_*.deb
+ls "$build_dir"/clipvane-cli_*.deb "$build_dir"/clipvane_*.deb

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/InstanceChannel.h"
-#include "cli/ConvertCommand.h"
-#include "cli/StartArguments.h"
+#include "cli/ProgramStart.h"
 #include "cli/TerminalText.h"
 #include "core/Settings.h"
 #include "gui/Dialogs.h"
 #include "gui/Form1.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <cstdio>
@@ -23,41 +19,15 @@ void print(std::FILE* stream, const QString& text) {
 
 } // namespace
 
+// The window program. The command `clipvane` starts it, with its own arguments, for a start
+// that opens the window; started any other way it answers the rest of the command line as
+// the command does.
 int main(int argc, char* argv[]) {
     using namespace clipvane;
-    QStringList arguments;
-    QStringList notUtf8;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        [[maybe_unused]] const QString checked = utf8(QByteArrayView(argv[i]));
-        if (utf8.hasError())
-            notUtf8.append(arguments.last());
-    }
     // Read before any application object exists: --help and --version need no display.
-    StartArguments start = ParseStartArguments(arguments, QDir::currentPath());
-    start.convert.notUtf8 = notUtf8;
-    switch (start.mode) {
-    case StartMode::Help:
-    case StartMode::Version:
-        print(stdout, start.message);
-        return 0;
-    case StartMode::UsageError:
-        print(stderr, start.message);
-        return kUsageErrorStatus;
-    case StartMode::Convert: {
-        // Converting from the command line needs no display: a core application only, so
-        // the window system's plugin is never loaded.
-        int coreArgc = 1;
-        QCoreApplication app(coreArgc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Clipvane"));
-        QCoreApplication::setApplicationVersion(ProgramVersion());
-        QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
-        return ConvertCommand::run(start.convert);
-    }
-    case StartMode::Window:
-        break;
-    }
+    const StartArguments start = ReadStartArguments(argc, argv);
+    if (start.mode != StartMode::Window)
+        return RunWithoutWindow(start, argc > 0 ? argv[0] : nullptr);
     for (const QString& refused : start.refused)
         print(stderr, QStringLiteral("clipvane: not a local file, skipped: %1\n")
                           .arg(EscapedForTerminal(refused)));

@@ -7,9 +7,10 @@ namespace clipvane {
 
 ConvertResult ConvertFile(const QString& source, const QString& profile,
                           const ProfileFormValues& values, Avc& converter,
-                          const ConvertFLVMessages& messages, bool skipExisting) {
+                          const ConvertFLVMessages& messages, bool skipExisting,
+                          const QString& base) {
     if (skipExisting) {
-        if (const std::optional<QString> existing = ExistingResult(source, profile, values)) {
+        if (const std::optional<QString> existing = ExistingResult(source, profile, values, base)) {
             ConvertResult result;
             result.kind = ConvertResult::Kind::Skipped;
             result.destination = *existing;
@@ -26,7 +27,7 @@ ConvertResult ConvertFile(const QString& source, const QString& profile,
         unreadable.refusal = read.reason;
         return unreadable;
     }
-    return ConvertFLV(source, profile, values, converter, messages, &*read.facts);
+    return ConvertFLV(source, profile, values, converter, messages, &*read.facts, base);
 }
 
 } // namespace clipvane

@@ -18,9 +18,11 @@ struct ProfileFormValues;
 // cancelled one wrote under a free name that says it is partial (nothing when it wrote
 // nothing).
 // With skipExisting, a source whose result name (without a free-name number) exists
-// already is not converted; it ends as Skipped with that name as its destination.
+// already is not converted; it ends as Skipped with that name as its destination. base is
+// the folder the source was added from, empty for a file added on its own (ConvertFLV).
 ConvertResult ConvertFile(const QString& source, const QString& profile,
                           const ProfileFormValues& values, Avc& converter,
-                          const ConvertFLVMessages& messages, bool skipExisting = false);
+                          const ConvertFLVMessages& messages, bool skipExisting = false,
+                          const QString& base = QString());
 
 } // namespace clipvane

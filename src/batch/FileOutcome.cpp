@@ -3,13 +3,15 @@
 
 #include "batch/RunReport.h"
 
+#include <QStringList>
+
 namespace clipvane {
 
-FileOutcome FileOutcome::of(const ConvertResult& result) {
+FileOutcome FileOutcome::of(const ConvertResult& result, const QString& source) {
     if (result.kind == ConvertResult::Kind::Skipped)
         return {Kind::Skipped, result.destination};
     if (result.kind != ConvertResult::Kind::Converted)
-        return notStarted(RunReport::reasonFor(result));
+        return notStarted(RunReport::reasonFor(result, source));
     switch (result.outcome.kind) {
     case ConversionOutcome::Kind::Finished:
         return {Kind::Converted, result.destination};
@@ -19,7 +21,20 @@ FileOutcome FileOutcome::of(const ConvertResult& result) {
     case ConversionOutcome::Kind::Failed:
         break;
     }
-    return {Kind::Failed, RunReport::reasonFor(result)};
+    QStringList lines;
+    for (const QString& part : result.outcome.errorTail.split(u'\n', Qt::SkipEmptyParts)) {
+        // A status line is overwritten by the next on a terminal (it ends in a carriage
+        // return): what stands after the last one is what a terminal showed.
+        const QString line = part.section(u'\r', -1, -1, QString::SectionSkipEmpty).trimmed();
+        // The running counts ("frame=  25 fps=...", "size=  1kB time=...") say how far it
+        // got, not why it stopped.
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("frame=")) &&
+            !line.startsWith(QLatin1String("size=")))
+            lines.append(line);
+    }
+    if (lines.size() > kTranscoderLines)
+        lines = lines.mid(lines.size() - kTranscoderLines);
+    return {Kind::Failed, RunReport::reasonFor(result, source), lines.join(u'\n')};
 }
 
 FileOutcome FileOutcome::notStarted(const QString& reason) {
@@ -28,6 +43,16 @@ FileOutcome FileOutcome::notStarted(const QString& reason) {
 
 FileOutcome FileOutcome::stopped() {
     return {Kind::Stopped, QString()};
+}
+
+QString FileOutcome::failureText(const QString& source) const {
+    QString text = source + QStringLiteral("\n\n");
+    text += kind == Kind::NotStarted ? QStringLiteral("It was not started: ")
+                                     : QStringLiteral("It was not converted: ");
+    text += detail;
+    if (!transcoderLines.isEmpty())
+        text += QStringLiteral("\n\nThe transcoder's last lines:\n") + transcoderLines;
+    return text;
 }
 
 QString FileOutcome::toolTip(const QString& source) const {

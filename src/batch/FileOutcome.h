@@ -23,12 +23,19 @@ struct FileOutcome {
     // the words of the run's end message. A cancelled file also tells where the partial
     // result was kept, when it was.
     QString detail;
+    // For a file the transcoder failed on, the last lines of what it printed, which tell
+    // more than the one line the reason quotes.
+    QString transcoderLines = {};
+
+    // How many of the transcoder's last lines are kept.
+    static constexpr int kTranscoderLines = 12;
 
     bool operator==(const FileOutcome&) const = default;
 
     // The outcome of one ConvertFLV call; a cancelled conversion names the partial file
     // its output was kept as, if any.
-    static FileOutcome of(const ConvertResult& result);
+    // With the source, the reason does not name it again (RunReport::reasonFor).
+    static FileOutcome of(const ConvertResult& result, const QString& source = QString());
     // A file the run could not hand to the converter at all.
     static FileOutcome notStarted(const QString& reason);
     // A file a stopped run never reached.
@@ -36,6 +43,9 @@ struct FileOutcome {
 
     // The row's tooltip: the source path on the first line, the outcome below it.
     QString toolTip(const QString& source) const;
+    // Everything known of why the file was not converted, for the one who asks: the source,
+    // the whole reason and the transcoder's last lines.
+    QString failureText(const QString& source) const;
 };
 
 } // namespace clipvane

@@ -3,12 +3,14 @@
 
 #include "batch/FileAttributes.h"
 #include "batch/NamePattern.h"
+#include "batch/NaturalOrder.h"
 #include "core/PathHelpers.h"
 
 #include <QByteArrayView>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -89,6 +91,7 @@ enum class ListingResult { Listed, Dropped, Ended, Repeated };
 
 struct SubFolder {
     QByteArray name;
+    QString shown; // the name decoded, as the walk's paths spell it
     FolderKey key;
 };
 
@@ -102,18 +105,40 @@ struct FileCollector {
     QHash<QString, QStringList> pathsByFolder; // folder entry to its files' paths
 };
 
+// Where a walk reads folder listings: one buffer for the whole walk, so that reading a
+// folder costs neither an allocation nor the status call that opening a directory stream
+// makes to size its own buffer. Each walk has its own, as a handler run from a yield may
+// start another walk while this one is part-way through a folder.
+class ListingBuffer {
+public:
+    ListingBuffer()
+        : m_bytes(std::make_unique<char[]>(kSize)) {}
+
+    // Reads the next entries of the open folder fd: their bytes, or -1 with errno set.
+    ssize_t read(int fd) { return getdents64(fd, m_bytes.get(), kSize); }
+    const char* bytes() const { return m_bytes.get(); }
+    // Where the paths of the folder being read are gathered.
+    QStringList& paths() { return m_paths; }
+
+private:
+    // Room for several hundred entries: most folders are read in one call.
+    static constexpr size_t kSize = 32 * 1024;
+    std::unique_ptr<char[]> m_bytes;
+    QStringList m_paths;
+};
+
 // Reads the sub-folders of folder (links to folders included) in listing order and, with a
 // collector, its matching files. A starting folder already read is not read again.
 ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
                          std::vector<SubFolder>& subFolders, FileCollector* collector,
-                         const WalkHooks& hooks) {
-    const DirHandle dir(opendir(QFile::encodeName(folder).constData()));
-    if (!dir) {
+                         ListingBuffer& buffer, const WalkHooks& hooks) {
+    const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
         const int error = errno;
         const bool gone = error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR;
         return gone ? ListingResult::Dropped : ListingResult::Ended;
     }
-    const int fd = dirfd(dir.get());
+    const auto closer = qScopeGuard([fd] { close(fd); });
     if (startsRead) {
         struct stat own;
         if (fstat(fd, &own) == 0) {
@@ -122,52 +147,57 @@ ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
             startsRead->insert(KeyOf(own));
         }
     }
-    QStringList paths;
+    QStringList& paths = buffer.paths();
+    paths.clear();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     int sinceYield = 0;
-    // errno is cleared before every read so that a null entry tells an error from the end.
-    const dirent* entry = nullptr;
-    for (errno = 0; (entry = readdir(dir.get())) != nullptr; errno = 0) {
-        if (IsDotOrDotDot(entry->d_name))
-            continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN) {
-            struct stat info;
-            if (fstatat(fd, entry->d_name, &info, 0) != 0)
-                type = DT_UNKNOWN; // dangling link or vanished entry: neither folder nor file
-            else if (S_ISDIR(info.st_mode))
-                subFolders.push_back({QByteArray(entry->d_name), KeyOf(info)});
-            else
-                type = S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
-        }
-        if (collector && type == DT_REG) {
-            // The entry ends with its separator, so the path is the entry and the name,
-            // decoded straight into place: one allocation per file.
-            const QByteArrayView name(entry->d_name);
-            QString path(folder.size() + name.size(), Qt::Uninitialized);
-            std::copy(folder.cbegin(), folder.cend(), path.begin());
-            const QChar* end = utf8.appendToBuffer(path.data() + folder.size(), name);
-            path.truncate(end - path.constData());
-            // A name that is not valid UTF-8 has no path that would reach the file again.
-            if (utf8.hasError()) {
-                utf8.resetState();
+    ssize_t filled = 0;
+    while ((filled = buffer.read(fd)) > 0) {
+        for (ssize_t at = 0; at < filled;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.bytes() + at);
+            at += entry->d_reclen;
+            if (IsDotOrDotDot(entry->d_name))
                 continue;
+            unsigned char type = entry->d_type;
+            if (type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN) {
+                struct stat info;
+                if (fstatat(fd, entry->d_name, &info, 0) != 0)
+                    type = DT_UNKNOWN; // dangling link or vanished entry: neither folder nor file
+                else if (S_ISDIR(info.st_mode))
+                    subFolders.push_back({QByteArray(entry->d_name),
+                                          QFile::decodeName(entry->d_name), KeyOf(info)});
+                else
+                    type = S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
             }
-            if (collector->pattern.matches(QStringView(path).mid(folder.size())) &&
-                IsOpenableAt(fd, entry->d_name, DT_REG))
-                paths.append(path);
-            if (++sinceYield == kFilesPerYield) {
-                sinceYield = 0;
-                YieldOnce(hooks);
+            if (collector && type == DT_REG) {
+                // The entry ends with its separator, so the path is the entry and the name,
+                // decoded straight into place: one allocation per file.
+                const QByteArrayView name(entry->d_name);
+                QString path(folder.size() + name.size(), Qt::Uninitialized);
+                std::copy(folder.cbegin(), folder.cend(), path.begin());
+                const QChar* end = utf8.appendToBuffer(path.data() + folder.size(), name);
+                path.truncate(end - path.constData());
+                // A name that is not valid UTF-8 has no path that would reach the file again.
+                if (utf8.hasError()) {
+                    utf8.resetState();
+                    continue;
+                }
+                if (collector->pattern.matches(QStringView(path).mid(folder.size())))
+                    paths.append(path);
+                if (++sinceYield == kFilesPerYield) {
+                    sinceYield = 0;
+                    YieldOnce(hooks);
+                }
             }
         }
     }
     // A read error part-way keeps the sub-folders read so far: it only ends this folder's
     // listing. Its files are then listed again afterwards, as for any folder not read here.
-    if (errno != 0)
+    if (filled < 0)
         return ListingResult::Ended;
+    // Kept at its exact size: the scratch list grows once for the whole walk.
     if (collector)
-        collector->pathsByFolder.insert(folder, paths);
+        collector->pathsByFolder.insert(folder, QStringList(paths.cbegin(), paths.cend()));
     return ListingResult::Listed;
 }
 
@@ -210,6 +240,7 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
     QStringList deeper; // every level below the starting entries, in order
     bool top = true;
     std::vector<SubFolder> subFolders;
+    ListingBuffer buffer;
     while (true) {
         QStringList next;
         QStringList dropped;
@@ -225,16 +256,22 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
                 continue;
             subFolders.clear();
             const ListingResult result =
-                ReadFolder(d, top ? &startsRead : nullptr, subFolders, collector, hooks);
+                ReadFolder(d, top ? &startsRead : nullptr, subFolders, collector, buffer, hooks);
             if (result == ListingResult::Dropped) {
                 dropped.append(d);
                 continue;
             }
             if (result == ListingResult::Listed)
                 read.insert(d);
+            // Each folder's sub-folders in natural order, so the tree comes out as people
+            // read it, whatever order the file system keeps.
+            std::stable_sort(subFolders.begin(), subFolders.end(),
+                             [](const SubFolder& x, const SubFolder& y) {
+                                 return NaturallyBefore(x.shown, y.shown);
+                             });
             for (const SubFolder& sub : subFolders) {
                 YieldOnce(hooks);
-                const QString n = QFile::decodeName(sub.name);
+                const QString& n = sub.shown;
                 if (sub.name.size() > NAME_MAX)
                     continue;
                 if (HasBadNameChar(n) || n.contains(QLatin1Char('?')))
@@ -345,6 +382,11 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
             for (const QString& name : ListMatchingFiles(d, collector.pattern))
                 paths.append(entry + name);
         }
+        // A folder's files in natural order ("clip2" before "clip10").
+        std::sort(paths.begin(), paths.end(), [&entry](const QString& x, const QString& y) {
+            return NaturallyBefore(QStringView(x).mid(entry.size()),
+                                   QStringView(y).mid(entry.size()));
+        });
         // Near the path limit a file's path may be too long to be opened by it later.
         const bool nearLimit = QFile::encodeName(d).size() + 1 + NAME_MAX >= PATH_MAX;
         // A name holds no separator, so only the folder part can need normalising.
@@ -373,17 +415,26 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
     return rows;
 }
 
-QStringList DroppedItemRows(const QStringList& paths, const WalkHooks& hooks) {
-    QStringList rows;
+QList<DroppedRow> DroppedItems(const QStringList& paths, const WalkHooks& hooks) {
+    QList<DroppedRow> rows;
     for (const QString& item : paths) {
         const std::optional<int> word = TryAttributeWord(item);
         if (!word)
             continue;
-        if (*word & Attribute::Folder)
-            rows += FolderTreeRows(item, QStringLiteral("*.*"), hooks);
-        else
-            rows.append(item);
+        if (*word & Attribute::Folder) {
+            for (const QString& row : FolderTreeRows(item, QStringLiteral("*.*"), hooks))
+                rows.append({row, item});
+        } else {
+            rows.append({item, QString()});
+        }
     }
+    return rows;
+}
+
+QStringList DroppedItemRows(const QStringList& paths, const WalkHooks& hooks) {
+    QStringList rows;
+    for (const DroppedRow& row : DroppedItems(paths, hooks))
+        rows.append(row.path);
     return rows;
 }
 

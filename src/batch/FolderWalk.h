@@ -31,12 +31,12 @@ std::function<void()> ThrottledYield(std::function<void()> yield,
 QString FolderWalkLocation();
 
 // Extends list (folder paths, each ending with "/") in place with every folder below its
-// entries, breadth first: the starting entries, then all their children grouped by parent
-// in listing order, then the grandchildren, and so on (only the children when recurse is
-// false). Sub-folders whose names hold bad characters or are too long are left out with
-// their trees; a folder that cannot be listed (permission denied, vanished) is removed from
-// the list so that none of its files are added. Each folder is walked once even when
-// symbolic links make a cycle or lead to the same folder twice.
+// entries, breadth first: the starting entries, then all their children grouped by parent,
+// each parent's children in natural order (NaturalOrder.h), then the grandchildren, and so
+// on (only the children when recurse is false). Sub-folders whose names hold bad characters or are
+// too long are left out with their trees; a folder that cannot be listed (permission denied,
+// vanished) is removed from the list so that none of its files are added. Each folder is walked
+// once even when symbolic links make a cycle or lead to the same folder twice.
 void GetSubDirectories2016(QStringList& list, bool recurse, const WalkHooks& hooks = {});
 
 // Names (not paths) of the files directly in folder that match the wildcard pattern and
@@ -51,8 +51,8 @@ bool IsAcceptedFolderFile(const QString& folder, const QString& name);
 
 // The rows that adding a whole folder tree appends: every accepted file matching pattern
 // in folder and all folders below it, as NormalizePath of folder "/" name, the chosen
-// folder's files first and then level by level. "Add All" passes "*." plus the typed
-// extension, a dropped folder "*.*".
+// folder's files first and then level by level; each folder's files in natural order. "Add All"
+// passes "*." plus the typed extension, a dropped folder "*.*".
 QStringList FolderTreeRows(const QString& folder, const QString& pattern,
                            const WalkHooks& hooks = {});
 
@@ -66,5 +66,14 @@ QString AddAllPattern(const QString& answer);
 // file its path unchanged with no further test, and an item whose metadata cannot be read
 // (vanished since the drag began) nothing.
 QStringList DroppedItemRows(const QStringList& paths, const WalkHooks& hooks = {});
+
+// A row a drop appends, with the folder it was found in: the dropped folder for the files
+// of its tree, empty for a file dropped on its own.
+struct DroppedRow {
+    QString path;
+    QString base;
+};
+// The same rows as DroppedItemRows, each with its base.
+QList<DroppedRow> DroppedItems(const QStringList& paths, const WalkHooks& hooks = {});
 
 } // namespace clipvane

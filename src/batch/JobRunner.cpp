@@ -49,7 +49,7 @@ public:
         ConvertResult result;
         try {
             result = ConvertFile(settings.source, settings.profile, settings.values, *m_avc,
-                                 messages, settings.skipExisting);
+                                 messages, settings.skipExisting, settings.base);
         } catch (const Failure& failure) {
             // A failure outside the mapping's own steps ends this job, never the thread.
             result.kind = ConvertResult::Kind::Refused;

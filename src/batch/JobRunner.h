@@ -23,6 +23,9 @@ struct JobSettings {
     QString profile;
     ProfileFormValues values;
     bool skipExisting = false; // leave the source out when its result exists already
+    // The folder the source was added from, whose tree is kept under the output folder;
+    // empty for a file given on its own or when the tree is not kept.
+    QString base;
 };
 
 // How one job of a run ended.

@@ -57,8 +57,24 @@ QString RunReport::reasonFor(const ConvertResult& result) {
     return QStringLiteral("the transcoder failed (exit code %1)").arg(result.outcome.exitCode);
 }
 
-void RunReport::add(const QString& file, const ConvertResult& result) {
+QString RunReport::reasonFor(const ConvertResult& result, const QString& source) {
     const QString reason = reasonFor(result);
+    if (source.isEmpty())
+        return reason;
+    // FFmpeg names the input as it was handed over (absolute); a source read as given may
+    // be named as given, or by its name alone.
+    const QString separator = QStringLiteral(": ");
+    for (const QString& named :
+         {QFileInfo(source).absoluteFilePath(), source, FileNameOfPath(source)}) {
+        if (!named.isEmpty() && reason.startsWith(named + separator) &&
+            reason.size() > named.size() + separator.size())
+            return reason.mid(named.size() + separator.size());
+    }
+    return reason;
+}
+
+void RunReport::add(const QString& file, const ConvertResult& result) {
+    const QString reason = reasonFor(result, file);
     if (!reason.isEmpty())
         addFailure(file, reason);
 }

@@ -25,6 +25,10 @@ public:
 
     // Why a ConvertFLV call did not convert its file; empty when it did.
     static QString reasonFor(const ConvertResult& result);
+    // The same for the given source, told without naming the source: the reason stands
+    // after the file's name wherever it is shown, and the transcoder starts its own
+    // complaint about a file with that file's path.
+    static QString reasonFor(const ConvertResult& result, const QString& source);
 
     // Records the outcome of one file; a converted file records nothing.
     void add(const QString& file, const ConvertResult& result);

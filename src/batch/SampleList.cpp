@@ -5,6 +5,11 @@
 #include "core/Failure.h"
 #include "core/PathHelpers.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace clipvane {
 
 namespace {
@@ -79,6 +84,26 @@ QString SampleListText(const QString& programFolder) {
 
 QString BuildSampleList(const QString& programFolder, const std::function<void()>& yield) {
     return ScrambleText(SampleListText(programFolder), SampleKey(), yield);
+}
+
+QStringList StoredSamplePaths(const QString& stored, const std::function<void()>& yield) {
+    const QString list = UnscrambleText(stored, SampleKey(), yield);
+    if (list.isEmpty())
+        return {};
+    return list.split(QLatin1Char('|'));
+}
+
+bool SampleFolderGone(const QStringList& storedPaths) {
+    return std::none_of(storedPaths.cbegin(), storedPaths.cend(), [](const QString& path) {
+        // Only a full path names a folder; an unreadable list may unscramble to anything.
+        return QDir::isAbsolutePath(path) && QFileInfo(QFileInfo(path).absolutePath()).isDir();
+    });
+}
+
+QString NoSamplesMessage(const QString& programFolder) {
+    return QStringLiteral("No sample files were found. They are installed in the folder "
+                          "\"Samples\" beside the program:\n%1")
+        .arg(SampleFolder(programFolder));
 }
 
 QStringList LoadSampleFiles(const QString& stored, const QStringList& rows,

@@ -37,6 +37,18 @@ QString SampleListText(const QString& programFolder);
 // The value to store under `Snapshot`: the scrambled sample list.
 QString BuildSampleList(const QString& programFolder, const std::function<void()>& yield = {});
 
+// The paths a stored sample list names, in order ("False", the value of a missing key,
+// names none that exists).
+QStringList StoredSamplePaths(const QString& stored, const std::function<void()>& yield = {});
+
+// True when a stored sample list must be built anew: none of the folders it names is
+// still there (the program was moved, or the list was never built).
+bool SampleFolderGone(const QStringList& storedPaths);
+
+// The message that tells that no sample file was found, instead of offering to open an
+// empty or missing folder.
+QString NoSamplesMessage(const QString& programFolder);
+
 // The paths the sample button adds, given the stored value ("False" when the key is
 // missing) and the job list's rows: each listed path that exists and is not a row yet, in
 // order, each once.

@@ -9,6 +9,7 @@
 #include "core/Failure.h"
 #include "engine/TranscoderFolder.h"
 #include "profiles/Catalogue.h"
+#include "profiles/PresetStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -154,7 +155,7 @@ ConvertLine ConvertLine::from(const QString& source, const ConvertResult& result
         line.output = result.partial;
     } else {
         line.status = Status::Failed;
-        line.reason = RunReport::reasonFor(result);
+        line.reason = RunReport::reasonFor(result, source);
     }
     return line;
 }
@@ -277,7 +278,11 @@ bool ConvertCommand::collectSources(QString* usageError) {
                                   .arg(path);
                 return false;
             }
-            m_sources += FolderTreeRows(absolute, QStringLiteral("*.") + m_request.extension);
+            const QStringList found =
+                FolderTreeRows(absolute, QStringLiteral("*.") + m_request.extension);
+            m_sources += found;
+            for (qsizetype i = 0; i < found.size(); ++i)
+                m_bases.append(absolute);
         } else if (!entry.exists()) {
             ConvertLine line;
             line.source = absolute;
@@ -285,6 +290,7 @@ bool ConvertCommand::collectSources(QString* usageError) {
             m_early.append(line);
         } else {
             m_sources.append(absolute);
+            m_bases.append(QString());
         }
     }
     return true;
@@ -319,9 +325,9 @@ int ConvertCommand::exec() {
     setup.transcoderPath = m_transcoder->path();
     setup.jobs = m_request.jobs;
     m_jobs = std::make_unique<JobRunner>(setup);
-    for (const QString& source : std::as_const(m_sources))
-        m_jobs->append(
-            JobSettings{source, m_request.profile, m_request.values, m_request.skipExisting});
+    for (qsizetype i = 0; i < m_sources.size(); ++i)
+        m_jobs->append(JobSettings{m_sources.at(i), m_request.profile, m_request.values,
+                                   m_request.skipExisting, m_bases.value(i)});
     QEventLoop loop;
     connect(m_jobs.get(), &JobRunner::jobStarted, this, [this](int id) {
         m_progress.fileStarted(id);
@@ -411,7 +417,10 @@ void ConvertCommand::clearProgress() {
 
 int ConvertCommand::run(const ConvertRequest& request) {
     if (request.listProfiles) {
-        writeTo(stdout, Catalogue::profiles().join(u'\n') + u'\n');
+        // The user's presets follow the profiles; --profile takes either.
+        const QStringList names =
+            Catalogue::profiles() + PresetStore(PresetStore::userFolder()).names();
+        writeTo(stdout, names.join(u'\n') + u'\n');
         return 0;
     }
     // A reader that goes away (`clipvane ... | head -1`) must not end the program in the

@@ -73,6 +73,7 @@ private:
 
     ConvertRequest m_request;
     QStringList m_sources;
+    QStringList m_bases;        // for each source, the folder given that it was found in
     QList<ConvertLine> m_early; // files that end before any conversion (missing)
     RunProgress m_progress;
     bool m_allConverted = true;

@@ -3,6 +3,7 @@
 
 #include "cli/StartArguments.h"
 #include "profiles/Catalogue.h"
+#include "profiles/PresetStore.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -25,20 +26,21 @@ struct CustomOption {
 
 const CustomOption kCustomOptions[] = {
     {"video-codec", &ProfileFormValues::Combo2, "CODEC",
-     "Custom Format: video codec (default mpeg4)."},
+     "Custom Format or a preset: video codec (default mpeg4)."},
     {"video-bitrate", &ProfileFormValues::Combo3, "KBITS",
-     "Custom Format: video bit rate in kbit/s (default 360)."},
-    {"frame-rate", &ProfileFormValues::Combo7, "FPS", "Custom Format: frame rate (default 29.97)."},
+     "Custom Format or a preset: video bit rate in kbit/s (default 360)."},
+    {"frame-rate", &ProfileFormValues::Combo7, "FPS",
+     "Custom Format or a preset: frame rate (default 29.97)."},
     {"frame-size", &ProfileFormValues::Combo8, "WxH",
-     "Custom Format: frame size (default 320x240)."},
+     "Custom Format or a preset: frame size (default 320x240)."},
     {"output-extension", &ProfileFormValues::Combo9, "EXT",
-     "Custom Format: extension of the results, with its dot (default .avi)."},
+     "Custom Format or a preset: extension of the results, with its dot (default .avi)."},
     {"audio-codec", &ProfileFormValues::Combo4, "CODEC",
-     "Custom Format: audio codec (default mp2)."},
+     "Custom Format or a preset: audio codec (default mp2)."},
     {"audio-bitrate", &ProfileFormValues::Combo5, "KBITS",
-     "Custom Format: audio bit rate in kbit/s (default 128)."},
+     "Custom Format or a preset: audio bit rate in kbit/s (default 128)."},
     {"sample-rate", &ProfileFormValues::Combo6, "HZ",
-     "Custom Format: audio sample rate (default 44100)."},
+     "Custom Format or a preset: audio sample rate (default 44100)."},
 };
 
 const char* const kCustomSwitches[] = {"mono", "stereo", "same-quality", "deinterlace"};
@@ -79,15 +81,26 @@ void ConvertOptions::addTo(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("convert"),
                       QStringLiteral("Convert the files given without opening a window.")});
     parser.addOption({QStringLiteral("list-profiles"),
-                      QStringLiteral("Print the names of the output profiles, one per line.")});
+                      QStringLiteral("Print the names of the output profiles, one per line, "
+                                     "then those of your presets.")});
     parser.addOption({QStringLiteral("profile"),
-                      QStringLiteral("The output profile, one of --list-profiles."),
+                      QStringLiteral("The output profile or preset, one of --list-profiles."),
                       QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("preset-file"),
+                      QStringLiteral("Convert with the Custom Format settings of this preset "
+                                     "file instead of a profile."),
+                      QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("output-folder"),
                       QStringLiteral("Write the results to this existing folder."),
                       QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("beside-source"),
                       QStringLiteral("Write each result to the folder of its source.")});
+    parser.addOption({QStringLiteral("keep-folders"),
+                      QStringLiteral("With --output-folder: write the results of a folder's "
+                                     "files to the same folders below the output folder as "
+                                     "the files stand below the folder given, making them as "
+                                     "needed. Files given on their own go to the output "
+                                     "folder itself.")});
     parser.addOption({QStringLiteral("extension"),
                       QStringLiteral("Convert the files with this extension found in the "
                                      "folders given, and in all folders below them."),
@@ -112,22 +125,25 @@ void ConvertOptions::addTo(QCommandLineParser& parser) {
                       QStringLiteral("FILE")});
     for (const CustomOption& option : kCustomOptions)
         parser.addOption({name(option.name), name(option.help), name(option.valueName)});
-    parser.addOption({QStringLiteral("mono"), QStringLiteral("Custom Format: one audio channel.")});
     parser.addOption(
-        {QStringLiteral("stereo"), QStringLiteral("Custom Format: two audio channels (default).")});
-    parser.addOption({QStringLiteral("same-quality"),
-                      QStringLiteral("Custom Format: keep the quality of the source.")});
+        {QStringLiteral("mono"), QStringLiteral("Custom Format or a preset: one audio channel.")});
+    parser.addOption({QStringLiteral("stereo"),
+                      QStringLiteral("Custom Format or a preset: two audio channels (default).")});
+    parser.addOption(
+        {QStringLiteral("same-quality"),
+         QStringLiteral("Custom Format or a preset: keep the quality of the source.")});
     parser.addOption({QStringLiteral("deinterlace"),
-                      QStringLiteral("Custom Format: deinterlace the pictures.")});
+                      QStringLiteral("Custom Format or a preset: deinterlace the pictures.")});
 }
 
 bool ConvertOptions::anySet(const QCommandLineParser& parser) {
     QStringList ours = {QStringLiteral("convert"),       QStringLiteral("list-profiles"),
-                        QStringLiteral("profile"),       QStringLiteral("output-folder"),
-                        QStringLiteral("beside-source"), QStringLiteral("extension"),
-                        QStringLiteral("files-from"),    QStringLiteral("jobs"),
-                        QStringLiteral("json"),          QStringLiteral("quiet"),
-                        QStringLiteral("transcoder"),    QStringLiteral("skip-existing")};
+                        QStringLiteral("profile"),       QStringLiteral("preset-file"),
+                        QStringLiteral("output-folder"), QStringLiteral("beside-source"),
+                        QStringLiteral("extension"),     QStringLiteral("files-from"),
+                        QStringLiteral("jobs"),          QStringLiteral("json"),
+                        QStringLiteral("quiet"),         QStringLiteral("transcoder"),
+                        QStringLiteral("skip-existing"), QStringLiteral("keep-folders")};
     for (const CustomOption& option : kCustomOptions)
         ours << name(option.name);
     for (const char* option : kCustomSwitches)
@@ -150,15 +166,42 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
     if (request.listProfiles)
         return fail(QStringLiteral("--list-profiles cannot be combined with --convert."));
 
-    if (!parser.isSet(QStringLiteral("profile")))
-        return fail(QStringLiteral("No profile: give --profile NAME (see --list-profiles)."));
-    request.profile = parser.value(QStringLiteral("profile"));
-    if (!Catalogue::profiles().contains(request.profile))
-        return fail(QStringLiteral("Unknown profile \"%1\". See --list-profiles for the names.")
-                        .arg(request.profile));
+    const bool presetFile = parser.isSet(QStringLiteral("preset-file"));
+    if (presetFile && parser.isSet(QStringLiteral("profile")))
+        return fail(QStringLiteral("Give either --profile or --preset-file, not both."));
+    // A preset is a custom format of the user's own: it converts as "Custom Format" with
+    // its values, which the custom options can change one by one.
+    std::optional<ProfileFormValues> preset;
+    if (presetFile) {
+        const QString file = parser.value(QStringLiteral("preset-file"));
+        const PresetFile::Read read =
+            PresetFile::load(AbsoluteFileSystemPath(file, QDir::currentPath()));
+        if (!read.values)
+            return fail(
+                QStringLiteral("The preset file %1 cannot be used: %2.").arg(file, read.error));
+        preset = read.values;
+        request.profile = Catalogue::customFormat();
+    } else {
+        if (!parser.isSet(QStringLiteral("profile")))
+            return fail(QStringLiteral("No profile: give --profile NAME (see --list-profiles) "
+                                       "or --preset-file FILE."));
+        request.profile = parser.value(QStringLiteral("profile"));
+    }
+    if (!Catalogue::profiles().contains(request.profile)) {
+        const PresetStore presets(PresetStore::userFolder());
+        if (!presets.contains(request.profile))
+            return fail(QStringLiteral("Unknown profile \"%1\". See --list-profiles for the names.")
+                            .arg(request.profile));
+        const PresetFile::Read read = presets.load(request.profile);
+        if (!read.values)
+            return fail(QStringLiteral("The preset \"%1\" cannot be used: %2.")
+                            .arg(request.profile, read.error));
+        preset = read.values;
+        request.profile = Catalogue::customFormat();
+    }
 
     const bool custom = request.profile == Catalogue::customFormat();
-    ProfileFormValues values = firstStartCustomValues();
+    ProfileFormValues values = preset ? *preset : firstStartCustomValues();
     for (const CustomOption& option : kCustomOptions) {
         if (!parser.isSet(name(option.name)))
             continue;
@@ -202,6 +245,12 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
         values.Text2 = QDir::cleanPath(absolute);
     } else {
         values.Option4 = true;
+    }
+    if (parser.isSet(QStringLiteral("keep-folders"))) {
+        if (beside)
+            return fail(QStringLiteral("--keep-folders applies to --output-folder only: with "
+                                       "--beside-source every result goes beside its source."));
+        values.KeepFolders = true;
     }
     request.values = values;
 

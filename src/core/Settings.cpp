@@ -50,7 +50,13 @@ QString Settings::read(const QString& key, const QString& defaultValue) const {
 }
 
 void Settings::write(const QString& key, const QString& value) {
-    m_store->setValue(keyPath(key), value);
+    const QString path = keyPath(key);
+    // A value stored already is left as it is: storing it again would only have the next
+    // sync rewrite the file and wait for the disk, as start-up would at every start when
+    // it puts the remembered folder and options back into their controls.
+    if (m_store->contains(path) && read(key, QString()) == value)
+        return;
+    m_store->setValue(path, value);
 }
 
 void Settings::writeNow(const QString& key, const QString& value) {

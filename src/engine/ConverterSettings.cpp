@@ -49,18 +49,6 @@ void AppendSplit(QStringList& args, const QString& option, const QString& value)
     args << option << SplitAtBlanks(value);
 }
 
-QString VideoEncoderFor(const QString& codec, const QString& destFile) {
-    if (codec == QLatin1String("xvid"))
-        return QStringLiteral("libxvid");
-    if (codec == QLatin1String("h264"))
-        return QStringLiteral("libx264");
-    // FLV carries Sorenson's H.263 variant only; plain H.263 is refused by the muxer.
-    if (codec == QLatin1String("h263") &&
-        destFile.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive))
-        return QStringLiteral("flv");
-    return codec;
-}
-
 // RealMedia, chosen by the destination's extension or by a forced format.
 bool IsRealMediaOutput(const ConverterSettings& s) {
     return s.DestFile.endsWith(QLatin1String(".rm"), Qt::CaseInsensitive) ||
@@ -306,6 +294,18 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f) {
 }
 
 } // namespace
+
+QString VideoEncoderFor(const QString& codec, const QString& destFile) {
+    if (codec == QLatin1String("xvid"))
+        return QStringLiteral("libxvid");
+    if (codec == QLatin1String("h264"))
+        return QStringLiteral("libx264");
+    // FLV carries Sorenson's H.263 variant only; plain H.263 is refused by the muxer.
+    if (codec == QLatin1String("h263") &&
+        destFile.endsWith(QLatin1String(".flv"), Qt::CaseInsensitive))
+        return QStringLiteral("flv");
+    return codec;
+}
 
 QString BuildCommandLine(const ConverterSettings& s, bool overWrite,
                          const QString& shortTranscoderPath) {

@@ -38,6 +38,11 @@ struct ConverterSettings {
     bool operator==(const ConverterSettings&) const = default;
 };
 
+// The encoder of the carried FFmpeg that a video codec name of the old switch dialect
+// stands for ("xvid" is libxvid, "h264" libx264, "h263" into FLV is Sorenson's variant);
+// other names are the same in both.
+QString VideoEncoderFor(const QString& codec, const QString& destFile);
+
 // The command line text, character for character as the component documents it.
 QString BuildCommandLine(const ConverterSettings& settings, bool overWrite,
                          const QString& shortTranscoderPath);

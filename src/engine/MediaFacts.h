@@ -29,6 +29,9 @@ struct MediaFacts {
     QList<Stream> streams;
     QString container;          // the demuxer's short name, e.g. "mov,mp4,m4a,3gp,3g2,mj2"
     double durationSeconds = 0; // 0 when the file does not say
+    // The length was guessed from the bit rate and the file's size (a sound file with a
+    // varying rate and no index), not read from the file.
+    bool durationGuessed = false;
 
     // The main picture (the first video stream that is not cover art), when there is one.
     bool hasVideo = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ResultCheck.h"
 
+#include "engine/MediaFacts.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -43,8 +45,15 @@ bool CarriesVideo(const AVOutputFormat* format) {
 MediaHeader MediaHeader::read(const QString& path) {
     QuietLibrary();
     MediaHeader header;
+    // As with sources: the name is a local path, whatever it looks like, and nothing in
+    // the file may make the library open another one.
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    const int opened = avformat_open_input(&context, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
         return header;
     // Reads the first packets of each stream, enough for the kinds and, where the header
     // lacks it, the length; nothing is decoded beyond what that needs.
@@ -71,6 +80,17 @@ MediaHeader MediaHeader::read(const QString& path) {
         }
     }
     avformat_close_input(&context);
+    return header;
+}
+
+MediaHeader MediaHeader::of(const MediaFacts& facts) {
+    MediaHeader header;
+    header.readable = true;
+    if (facts.durationSeconds > 0)
+        header.durationUs = std::llround(facts.durationSeconds * 1e6);
+    header.durationGuessed = facts.durationGuessed;
+    header.hasVideo = facts.hasVideo;
+    header.hasAudio = facts.hasAudio();
     return header;
 }
 

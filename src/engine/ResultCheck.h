@@ -5,6 +5,8 @@
 
 namespace clipvane {
 
+struct MediaFacts;
+
 // What the header of a media file tells: read with FFmpeg's own library, not from the
 // transcoder's text report (which prints file names unescaped, so a name could forge
 // it), and without decoding, so that checking a result costs little next to making it.
@@ -18,6 +20,9 @@ struct MediaHeader {
     bool hasAudio = false;
 
     static MediaHeader read(const QString& path);
+    // The same, from what was read of a source before its conversion: a source is
+    // read once.
+    static MediaHeader of(const MediaFacts& facts);
 };
 
 // Why a result the transcoder finished is not the conversion of its source; empty when

@@ -13,13 +13,17 @@
 #include "gui/LiteralProgressBar.h"
 #include "gui/PointerFeedback.h"
 #include "gui/SampleFiles.h"
+#include "gui/WindowFit.h"
 #include "gui/areas/FormatFrames.h"
 #include "gui/areas/IntakeArea.h"
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/OutputFolderArea.h"
+#include "gui/areas/PresetArea.h"
+#include "gui/areas/RowMenu.h"
 #include "gui/areas/RunArea.h"
 #include "gui/areas/RunStatusLine.h"
 #include "gui/desktop/DesktopRunSignals.h"
+#include "gui/desktop/FileOpener.h"
 #include "profiles/Catalogue.h"
 
 #include <QCheckBox>
@@ -29,12 +33,14 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -104,6 +110,12 @@ Form1::Form1(Dialogs& dialogs, Settings& settings, const QString& programFolder,
     m_progressText = new ProgressText(ProgressBar1);
     Run = new RunArea(*this);
     wireRunStatus();
+    m_fileOpener = std::make_unique<DesktopFileOpener>();
+    ListMenu = new RowMenu(
+        *ListView1, m_dialogs, *m_pointer, *m_fileOpener, [this] { return Run->running(); }, this);
+    // Queued: the run starts once the menu has closed, not inside its click.
+    connect(ListMenu, &RowMenu::convertAgainRequested, Run, &RunArea::convertAgain,
+            Qt::QueuedConnection);
 }
 
 Form1::~Form1() {
@@ -128,6 +140,9 @@ void Form1::buildControls() {
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
     Formats = new FormatFrames(client);
+    // The presets live beside the settings file, in the user's configuration folder.
+    Presets =
+        new PresetArea(*Formats, m_dialogs, PresetStore::folderBeside(m_settings.fileName()), this);
     Frame1 = new OutputFolderArea(m_settings, m_dialogs, reporter(), client);
 
     // File names are shown in the bar; they must never be read as a format.
@@ -201,6 +216,8 @@ void Form1::followScreenInTabOrder() {
                                    PushButton6,
                                    PushButton3,
                                    Formats->Combo1,
+                                   Formats->SavePreset,
+                                   Formats->DeletePreset,
                                    Formats->Combo2,
                                    Formats->Combo3,
                                    Formats->Combo7,
@@ -217,6 +234,7 @@ void Form1::followScreenInTabOrder() {
                                    Frame1->Text2,
                                    Frame1->PushButton2,
                                    Frame1->Option4,
+                                   Frame1->KeepFolders,
                                    Frame1->SkipExisting,
                                    PushButton5,
                                    StatusLine->stopButton(),
@@ -257,7 +275,8 @@ void Form1::watchPointers() {
     for (QWidget* button :
          {static_cast<QWidget*>(PushButton1), static_cast<QWidget*>(Frame1->PushButton2),
           static_cast<QWidget*>(PushButton3), static_cast<QWidget*>(PushButton4),
-          static_cast<QWidget*>(PushButton5), static_cast<QWidget*>(PushButton6)})
+          static_cast<QWidget*>(PushButton5), static_cast<QWidget*>(PushButton6),
+          static_cast<QWidget*>(Formats->SavePreset), static_cast<QWidget*>(Formats->DeletePreset)})
         m_pointer->watch(button, Ask::Custom);
     for (QWidget* plain : std::initializer_list<QWidget*>{
              centralWidget(), Frame1, Formats, Formats->Frame3, Formats->Frame4, Formats->Frame5,
@@ -315,7 +334,10 @@ void Form1::Form_Load() {
     trap.step(132, [&] { ListView1->addVideoColumn(); });
     trap.step(134, [&] { ListView1->setVideoColumnWidth(); });
     trap.step(136, [&] { animationPhase = 0; });
-    trap.step(138, [&] { Formats->FillFormatLists(); });
+    trap.step(138, [&] {
+        Formats->FillFormatLists();
+        Presets->fillProfileBox();
+    });
     trap.step(140, [&] {
         // The default is worked out first, so an unresolvable desktop fails the step and
         // leaves the box empty even when the key exists.
@@ -336,6 +358,7 @@ void Form1::Form_Load() {
     else
         trap.step(176, [&] { Frame1->Frame6->setEnabled(false); });
     Frame1->restoreSkipExisting();
+    Frame1->restoreKeepFolders();
     if (trap.test(178, [&] { return Formats->Combo9->currentText().isEmpty(); }))
         trap.step(178, [&] { Formats->Combo9->setEditText(QStringLiteral(".avi")); });
     trap.step(180, [&] { Formats->EnableCustomFormat(); });
@@ -347,6 +370,31 @@ void Form1::Form_Load() {
     });
     restoreFilesAtOnce();
     restoreWindowGeometry();
+    fitToScreen();
+}
+
+// The first size and a remembered one may be larger than the screen the window opens on
+// (a small screen, a remembered place on a larger one): the window is brought within the
+// screen's free area, so that no control is out of reach.
+void Form1::fitToScreen() {
+    const QRect now = geometry();
+    QScreen* screen = QGuiApplication::screenAt(now.center());
+    if (screen == nullptr)
+        screen = this->screen();
+    if (screen == nullptr)
+        return;
+    const QRect frame = frameGeometry();
+    const QMargins margins(now.left() - frame.left(), now.top() - frame.top(),
+                           frame.right() - now.right(), frame.bottom() - now.bottom());
+    const QRect fitted = FitWindowToArea(now, margins, screen->availableGeometry(),
+                                         minimumSizeHint().expandedTo(minimumSize()));
+    if (fitted == now)
+        return;
+    // A window that needs no move is left for the desktop to place, as at every start.
+    if (fitted.topLeft() == now.topLeft())
+        resize(fitted.size());
+    else
+        setGeometry(fitted);
 }
 
 // "Files at once" comes back as it was left (1 on a first start, and in place of a value
@@ -436,6 +484,15 @@ void Form1::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The frame's width is known once the window is on the screen: fit again with it.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        fitToScreen();
+    }
 }
 
 void Form1::beginRun() {

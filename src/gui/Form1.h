@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QProgressBar;
 class QPushButton;
@@ -16,11 +17,14 @@ namespace clipvane {
 class Avc;
 class DesktopRunSignals;
 class Dialogs;
+class FileOpener;
 class FormatFrames;
 class IntakeArea;
 class JobListArea;
 class OutputFolderArea;
 class PointerFeedback;
+class PresetArea;
+class RowMenu;
 class RunArea;
 class RunStatusLine;
 class Settings;
@@ -87,6 +91,7 @@ public:
 
     JobListArea* ListView1 = nullptr;
     FormatFrames* Formats = nullptr;
+    PresetArea* Presets = nullptr; // the user's presets in the profile box
     OutputFolderArea* Frame1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QTimer* Timer1 = nullptr;
@@ -99,9 +104,11 @@ public:
     RunArea* Run = nullptr;               // PushButton5's batch run and AVC1's event handlers
     RunStatusLine* StatusLine = nullptr;  // the run's course in words, and "Stop"
     DesktopRunSignals* Desktop = nullptr; // the run's course on the desktop (D-Bus)
+    RowMenu* ListMenu = nullptr;          // the job list's context menu
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -113,6 +120,7 @@ private:
     void restoreSteps(ErrorTrap& trap);
     void restoreWindowGeometry();
     void restoreFilesAtOnce();
+    void fitToScreen();
     void releaseTranscoder();
 
     Dialogs& m_dialogs;
@@ -122,8 +130,10 @@ private:
     IntakeArea* m_intake = nullptr;
     class ProgressText;
     ProgressText* m_progressText = nullptr;
+    std::unique_ptr<FileOpener> m_fileOpener; // the desktop's, for the job list's menu
     int m_runDepth = 0;
     bool m_closeRequested = false;
+    bool m_shownOnce = false;
 };
 
 } // namespace clipvane

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 
 namespace clipvane {
@@ -46,12 +47,25 @@ void SampleFiles::BuildSampleList() {
 void SampleFiles::PushButton6_Click() {
     ErrorTrap trap(kLoadLocation, m_reporter);
     trap.step(100, [&] {
-        const QString stored = m_settings.read(QStringLiteral("Snapshot"), QStringLiteral("False"));
+        QString stored = m_settings.read(QStringLiteral("Snapshot"), QStringLiteral("False"));
+        // A list whose folder is gone (the program was moved) names nothing that can be
+        // added; the samples beside the program now are listed in its place.
+        if (SampleFolderGone(StoredSamplePaths(stored, WindowYield()))) {
+            BuildSampleList();
+            stored = m_settings.read(QStringLiteral("Snapshot"), QString());
+        }
+        const QStringList listed = StoredSamplePaths(stored, WindowYield());
         const QStringList paths = LoadSampleFiles(stored, m_list.rows(), WindowYield());
         for (const QString& path : paths) {
             // The yields above may have let another click add the same sample meanwhile.
             if (!ListContainsText(m_list.rows(), path))
                 m_list.append(path);
+        }
+        if (std::none_of(listed.cbegin(), listed.cend(),
+                         [](const QString& path) { return PathExists(path); })) {
+            m_dialogs.message(ApplicationTitle(), NoSamplesMessage(m_programFolder),
+                              Dialogs::Icon::Information);
+            return;
         }
         if (m_dialogs.question(ApplicationTitle(), SampleFolderQuestion()))
             m_dialogs.openFolder(SampleFolder(m_programFolder));

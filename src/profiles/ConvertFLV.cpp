@@ -5,6 +5,7 @@
 #include "engine/Avc.h"
 #include "engine/OutputFormat.h"
 #include "engine/ResultCheck.h"
+#include "profiles/OutputFolder.h"
 #include "profiles/OutputName.h"
 #include "profiles/ProfileFormValues.h"
 #include "profiles/ProfileTable.h"
@@ -80,8 +81,10 @@ void applyRow(const ProfileRow& row, Avc& converter) {
 // A finished result is checked against its source before it is put in place: FFmpeg
 // ends with success also on a source whose data stops early. A source that cannot be read
 // as media is not compared with (the transcoder had to make sense of it on its own).
+// The source's side comes from what was read of it before the conversion, when that was
+// done, so that a source is opened once.
 void settle(ConvertResult& result, ResultFile& output, const QString& sourcePath,
-            const QString& format, bool stillImage) {
+            const MediaFacts* sourceFacts, const QString& format, bool stillImage) {
     if (result.kind != ConvertResult::Kind::Converted) {
         output.discard();
         return;
@@ -89,7 +92,8 @@ void settle(ConvertResult& result, ResultFile& output, const QString& sourcePath
     switch (result.outcome.kind) {
     case ConversionOutcome::Kind::Finished: {
         QString problem;
-        const MediaHeader source = MediaHeader::read(sourcePath);
+        const MediaHeader source =
+            sourceFacts != nullptr ? MediaHeader::of(*sourceFacts) : MediaHeader::read(sourcePath);
         if (source.readable)
             problem =
                 CheckResult(source, MediaHeader::read(output.writePath()), format, stillImage);
@@ -129,12 +133,12 @@ QString UnknownProfileMessage(const QString& profile) {
 }
 
 std::optional<QString> ExistingResult(const QString& sourcePath, const QString& profile,
-                                      const ProfileFormValues& values) {
+                                      const ProfileFormValues& values, const QString& base) {
     const std::optional<ProfileRow> row = ProfileTable::rowFor(profile, values);
     if (!row)
         return std::nullopt;
     const QString name =
-        NormalizePath(OutputName::folderPrefix(sourcePath, values) +
+        NormalizePath(OutputName::folderPrefix(sourcePath, values, base) +
                       OutputName::trimBlanks(OutputName::baseName(sourcePath)) + row->extension);
     // The source itself is never its own result, even when the names agree.
     if (!QFileInfo(name).isFile() || OutputName::isSource(name, sourcePath))
@@ -144,7 +148,8 @@ std::optional<QString> ExistingResult(const QString& sourcePath, const QString& 
 
 ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
                          const ProfileFormValues& values, Avc& converter,
-                         const ConvertFLVMessages& messages, const MediaFacts* sourceFacts) {
+                         const ConvertFLVMessages& messages, const MediaFacts* sourceFacts,
+                         const QString& base) {
     ErrorTrap trap(ConvertFLVLocation(), messages.reportError);
     ConvertResult result;
 
@@ -173,7 +178,22 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
         return result;
     }
     QString prefix;
-    trap.step(684, [&] { prefix = OutputName::folderPrefix(sourcePath, values); });
+    trap.step(684, [&] { prefix = OutputName::folderPrefix(sourcePath, values, base); });
+
+    // The source's own folder below the output folder, when the tree is kept: made here,
+    // and then used by descriptor for every step that names a file in it.
+    std::optional<OutputFolder> keptFolder;
+    const QString kept =
+        values.Option3 && values.KeepFolders ? OutputName::keptFolder(sourcePath, base) : QString();
+    if (!kept.isEmpty()) {
+        QString folderError;
+        keptFolder = OutputFolder::open(ExpandHomeFolder(values.Text2), kept, &folderError);
+        if (!keptFolder) {
+            result.kind = ConvertResult::Kind::Unwritable;
+            result.refusal = folderError;
+            return result;
+        }
+    }
 
     // The name is settled before the converter is touched, so a file that cannot be named
     // leaves no settings behind for the next one. The free name is claimed by creating it
@@ -188,7 +208,10 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
             OutputName::findFree(prefix, baseName, row->extension, [&](const QString& candidate) {
                 if (OutputName::isTaken(candidate, sourcePath))
                     return true;
-                claim = OutputName::reserve(candidate, &claimError, &reservation);
+                claim = keptFolder ? OutputName::reserveAt(keptFolder->descriptor(),
+                                                           FileNameOfPath(candidate), &claimError,
+                                                           &reservation)
+                                   : OutputName::reserve(candidate, &claimError, &reservation);
                 // A file that cannot be created at all ends the search: every other
                 // number would fail the same way.
                 return claim == OutputName::Claim::Taken;
@@ -207,7 +230,8 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
     // The transcoder writes a hidden temporary beside the reserved name, through a
     // descriptor opened here; the name gets the result only once it is known to be whole.
     ResultFile output;
-    if (!output.open(*destination, reservation, &claimError)) {
+    if (!output.open(*destination, reservation, &claimError,
+                     keptFolder ? keptFolder->descriptor() : -1)) {
         result.kind = ConvertResult::Kind::Unwritable;
         result.refusal = claimError;
         return result;
@@ -247,7 +271,7 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
         result.kind = ConvertResult::Kind::Converted;
         result.outcome = converter.lastOutcome();
     }
-    settle(result, output, sourcePath,
+    settle(result, output, sourcePath, sourceFacts,
            format.muxer.isEmpty() ? forcedFormat.section(u' ', 0, 0) : format.muxer,
            format.stillImage);
     return result;

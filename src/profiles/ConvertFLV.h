@@ -30,17 +30,22 @@ QString UnknownProfileMessage(const QString& profile);
 
 // The result name a conversion of the source would take first (without a free-name
 // number), when a file already stands there; nothing otherwise, or when the profile is
-// unknown. A result name only ever holds a complete result, so such a file is one.
+// unknown. A result name only ever holds a complete result, so such a file is one. base
+// is the folder the source was added from (see ConvertFLV).
 std::optional<QString> ExistingResult(const QString& sourcePath, const QString& profile,
-                                      const ProfileFormValues& values);
+                                      const ProfileFormValues& values,
+                                      const QString& base = QString());
 
 // Converts one source file with one profile: writes the profile's settings into the
 // converter, picks a free output name in the chosen folder and runs the conversion with
 // overwriting allowed. Returns after the transcoder has finished. With the source's facts,
 // the transcoder's arguments are fitted to the source (see BuildTranscoderArguments).
+// base is the folder the source was added from (empty for a file added on its own): with
+// KeepFolders the result goes to the source's place below the output folder, whose
+// missing folders are made (see OutputFolder).
 ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
                          const ProfileFormValues& values, Avc& converter,
                          const ConvertFLVMessages& messages,
-                         const MediaFacts* sourceFacts = nullptr);
+                         const MediaFacts* sourceFacts = nullptr, const QString& base = QString());
 
 } // namespace clipvane

@@ -23,14 +23,35 @@ QString OutputName::baseName(const QString& sourcePath) {
     return lastDot < 0 ? name : name.left(lastDot);
 }
 
-QString OutputName::folderPrefix(const QString& sourcePath, const ProfileFormValues& values) {
+QString OutputName::folderPrefix(const QString& sourcePath, const ProfileFormValues& values,
+                                 const QString& base) {
     // A doubled separator from a folder that already ends in one is collapsed later by
     // NormalizePath.
-    if (values.Option3)
+    if (values.Option3) {
+        const QString kept = values.KeepFolders ? keptFolder(sourcePath, base) : QString();
+        if (!kept.isEmpty())
+            return ExpandHomeFolder(values.Text2) + SeparatorOf() + kept + SeparatorOf();
         return ExpandHomeFolder(values.Text2) + SeparatorOf();
+    }
     if (values.Option4)
         return FolderOfPath(sourcePath) + SeparatorOf();
     return {};
+}
+
+QString OutputName::keptFolder(const QString& sourcePath, const QString& base) {
+    if (base.isEmpty())
+        return {};
+    const QString root = NormalizePath(base + SeparatorOf());
+    const QString folder = NormalizePath(FolderOfPath(sourcePath));
+    if (!folder.startsWith(root) || folder.size() <= root.size())
+        return {};
+    const QString kept = folder.mid(root.size()).chopped(1);
+    // A row's path comes from a walk below base; anything that would climb out of the
+    // output folder is no such path.
+    for (const QString& name : kept.split(SeparatorOf()))
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            return {};
+    return kept;
 }
 
 bool OutputName::isTaken(const QString& candidate, const QString& sourcePath) {
@@ -64,10 +85,16 @@ std::optional<QString> OutputName::findFree(const QString& prefix, const QString
 
 OutputName::Claim OutputName::reserve(const QString& candidate, QString* error,
                                       FileIdentity* identity) {
+    return reserveAt(AT_FDCWD, candidate, error, identity);
+}
+
+OutputName::Claim OutputName::reserveAt(int folder, const QString& name, QString* error,
+                                        FileIdentity* identity) {
     // O_CREAT|O_EXCL: the file system decides atomically who gets the name, and a link
     // standing there (even a dangling one) is never followed.
-    const int file = ::open(QFile::encodeName(candidate).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const QByteArray bytes = QFile::encodeName(name);
+    const int file = ::openat(folder, bytes.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file >= 0) {
         struct stat entry = {};
         if (identity && ::fstat(file, &entry) == 0)
@@ -76,8 +103,8 @@ OutputName::Claim OutputName::reserve(const QString& candidate, QString* error,
         return Claim::Reserved;
     }
     const int failed = errno;
-    const QFileInfo entry(candidate);
-    if (failed == EEXIST || entry.exists() || entry.isSymLink())
+    struct stat entry = {};
+    if (failed == EEXIST || ::fstatat(folder, bytes.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0)
         return Claim::Taken;
     if (error)
         *error = QString::fromLocal8Bit(std::strerror(failed));

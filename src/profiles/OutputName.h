@@ -24,9 +24,16 @@ public:
     static QString baseName(const QString& sourcePath);
 
     // The folder the result goes to, ending in a separator: Text2 when Option3 is
-    // selected ("~/" at its start standing for the home folder), the source's folder when
-    // Option4 is, otherwise empty.
-    static QString folderPrefix(const QString& sourcePath, const ProfileFormValues& values);
+    // selected ("~/" at its start standing for the home folder), with KeepFolders followed
+    // by the source's keptFolder; the source's folder when Option4 is; otherwise empty.
+    static QString folderPrefix(const QString& sourcePath, const ProfileFormValues& values,
+                                const QString& base = QString());
+
+    // Where below the output folder a source added from the folder base goes when the
+    // folders' structure is kept: the source's folder relative to base, without a
+    // separator at either end ("trip/day 2"). Empty for a source directly in base, one
+    // added on its own (no base), and one that does not lie below base.
+    static QString keptFolder(const QString& sourcePath, const QString& base);
 
     // True when the candidate may not be written: anything at all stands at that path
     // (file, folder, hidden file, symbolic link even when dangling), or it is the source.
@@ -50,6 +57,9 @@ public:
     // tells which file was made, so that it can be recognised at that name later.
     static Claim reserve(const QString& candidate, QString* error = nullptr,
                          FileIdentity* identity = nullptr);
+    // The same for the file name inside an open folder.
+    static Claim reserveAt(int folder, const QString& name, QString* error = nullptr,
+                           FileIdentity* identity = nullptr);
 
     // Removes leading and trailing blanks (only blanks: other white space is part of a name).
     static QString trimBlanks(const QString& text);

@@ -24,6 +24,8 @@ struct ProfileFormValues {
     bool Option3 = false; // results go to the folder in Text2
     bool Option4 = false; // results go beside each source
     QString Text2;        // the output folder
+    // With Option3: a source added from a folder goes to its folder's place below Text2.
+    bool KeepFolders = false;
 
     bool operator==(const ProfileFormValues&) const = default;
 };

@@ -63,14 +63,16 @@ ResultFile::~ResultFile() {
     closeAll();
 }
 
-bool ResultFile::open(const QString& destination, const FileIdentity& reservation, QString* error) {
+bool ResultFile::open(const QString& destination, const FileIdentity& reservation, QString* error,
+                      int folder) {
     closeAll();
     const QFileInfo info(destination);
     m_folderPath = info.absolutePath();
     m_name = info.fileName();
     m_reservation = reservation;
-    m_folder =
-        ::open(QFile::encodeName(m_folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_folder = folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0)
+                           : ::open(QFile::encodeName(m_folderPath).constData(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0) {
         if (error)
             *error = ErrorText(errno);

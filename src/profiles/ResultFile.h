@@ -35,8 +35,11 @@ public:
     ResultFile& operator=(const ResultFile&) = delete;
 
     // Creates the temporary file for the reserved destination. False, with the reason in
-    // error, when it cannot be created.
-    bool open(const QString& destination, const FileIdentity& reservation, QString* error);
+    // error, when it cannot be created. With folder (an open descriptor of the folder the
+    // destination was reserved in) every step acts in that folder, not in whatever its
+    // path names by then.
+    bool open(const QString& destination, const FileIdentity& reservation, QString* error,
+              int folder = -1);
     bool isOpen() const { return m_file >= 0; }
 
     // The descriptor the transcoder inherits, and the path it opens it by.

@@ -38,22 +38,31 @@ void TestConvertFile::whatStaysOnDisk_data() {
     QTest::addColumn<ConversionOutcome::Kind>("outcome");
     QTest::addColumn<QString>("keptAs");  // the one file left in the output folder, if any
     QTest::addColumn<QByteArray>("kept"); // its content
+    // The source two folders below the folder it was added from, the folders' structure
+    // kept: everything happens in the output folder's matching sub-folder.
+    QTest::addColumn<bool>("keepTree");
 
     using R = ConvertResult::Kind;
     using O = ConversionOutcome::Kind;
-    QTest::newRow("converted") << "fake_pace" << QByteArray("ok") << false << R::Converted
-                               << O::Finished << "clip.avi" << test::TinyClipBytes();
-    QTest::newRow("failed: partial output removed")
-        << "fake_pace" << QByteArray("fail Unknown encoder") << false << R::Converted << O::Failed
-        << "" << QByteArray();
-    QTest::newRow("refused: reservation removed")
-        << "" << QByteArray("ok") << false << R::Refused << O::None << "" << QByteArray();
-    QTest::newRow("cancelled: kept as partial, as far as it got")
-        << "fake_pace" << QByteArray("sleep 60000") << true << R::Converted << O::Cancelled
-        << "clip.partial.avi" << QByteArray("partial\n");
-    QTest::newRow("cancelled before writing: reservation removed")
-        << "fake_sleep" << QByteArray("ok") << true << R::Converted << O::Cancelled << ""
-        << QByteArray();
+    for (const bool tree : {false, true}) {
+        const auto row = [tree](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromLatin1(name) +
+                                            (tree ? QStringLiteral(", tree kept") : QString())));
+        };
+        row("converted") << "fake_pace" << QByteArray("ok") << false << R::Converted << O::Finished
+                         << "clip.avi" << test::TinyClipBytes() << tree;
+        row("failed: partial output removed")
+            << "fake_pace" << QByteArray("fail Unknown encoder") << false << R::Converted
+            << O::Failed << "" << QByteArray() << tree;
+        row("refused: reservation removed") << "" << QByteArray("ok") << false << R::Refused
+                                            << O::None << "" << QByteArray() << tree;
+        row("cancelled: kept as partial, as far as it got")
+            << "fake_pace" << QByteArray("sleep 60000") << true << R::Converted << O::Cancelled
+            << "clip.partial.avi" << QByteArray("partial\n") << tree;
+        row("cancelled before writing: reservation removed")
+            << "fake_sleep" << QByteArray("ok") << true << R::Converted << O::Cancelled << ""
+            << QByteArray() << tree;
+    }
 }
 
 void TestConvertFile::whatStaysOnDisk() {
@@ -64,10 +73,12 @@ void TestConvertFile::whatStaysOnDisk() {
     QFETCH(ConversionOutcome::Kind, outcome);
     QFETCH(QString, keptAs);
     QFETCH(QByteArray, kept);
+    QFETCH(bool, keepTree);
 
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    const QString source = work.filePath("clip.flv");
+    const QString base = keepTree ? work.filePath("tree") : QString();
+    const QString source = work.filePath(keepTree ? "tree/day 1/cam/clip.flv" : "clip.flv");
     QVERIFY(WriteFakeSource(source, order));
     QVERIFY(QDir(work.path()).mkdir("out"));
     const QString program = work.filePath("ffmpeg.exe");
@@ -79,12 +90,14 @@ void TestConvertFile::whatStaysOnDisk() {
     ProfileFormValues values = firstStartValues();
     values.Option3 = true;
     values.Text2 = work.filePath("out");
-    const QString output = work.filePath("out/clip.avi");
+    values.KeepFolders = keepTree;
+    const QString outFolder = work.filePath(keepTree ? "out/day 1/cam" : "out");
+    const QString output = outFolder + "/clip.avi";
     const QString pidFile = work.filePath("pid");
     const ScopedEnv pidVariable("CLIPVANE_FAKE_PID", QFile::encodeName(pidFile));
     // Cancel once the transcoder has started (fake_sleep tells its process id, fake_pace
     // begins its output, in the hidden temporary beside the reserved name).
-    const QDir out(work.filePath("out"));
+    const QDir out(outFolder);
     const auto written = [&out] {
         const QFileInfoList hidden = out.entryInfoList(QDir::Files | QDir::Hidden);
         return std::any_of(hidden.cbegin(), hidden.cend(),
@@ -96,8 +109,9 @@ void TestConvertFile::whatStaysOnDisk() {
             "the transcoder", [&] { return StartedPid(pidFile) > 0 || written(); },
             [&avc] { avc.CancelConvert(); });
 
-    const ConvertResult result = ConvertFile(
-        source, QStringLiteral("AVI (MPEG4-XviD-Best Quality)"), values, avc, ConvertFLVMessages{});
+    const ConvertResult result =
+        ConvertFile(source, QStringLiteral("AVI (MPEG4-XviD-Best Quality)"), values, avc,
+                    ConvertFLVMessages{}, false, base);
     if (canceller)
         QVERIFY(canceller->acted());
     QCOMPARE(result.kind, kind);
@@ -115,6 +129,15 @@ void TestConvertFile::whatStaysOnDisk() {
         QCOMPARE(file.readAll(), kept);
         if (outcome == ConversionOutcome::Kind::Cancelled)
             QCOMPARE(result.partial, out.filePath(keptAs));
+    }
+    // Nothing went anywhere else: the output folder holds only the kept tree's folders.
+    if (keepTree) {
+        QCOMPARE(QDir(work.filePath("out"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"day 1"});
+        QCOMPARE(QDir(work.filePath("out/day 1"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"cam"});
     }
 }
 

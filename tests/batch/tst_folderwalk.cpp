@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/FolderWalk.h"
+#include "batch/NaturalOrder.h"
 #include "core/PathHelpers.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <grp.h>
 #include <stdexcept>
@@ -59,12 +61,15 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Breadth first with a queue over QDir's unsorted listing: the order the walk must give.
+// Breadth first with a queue, each folder's children in natural order: the order the walk
+// must give.
 QStringList ReferenceOrder(const QString& root) {
     QStringList order{root + QLatin1Char('/')};
     for (qsizetype i = 0; i < order.size(); ++i) {
-        const QStringList children = QDir(order[i]).entryList(
+        QStringList children = QDir(order[i]).entryList(
             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+        std::sort(children.begin(), children.end(),
+                  [](const QString& a, const QString& b) { return NaturallyBefore(a, b); });
         for (const QString& child : children)
             order.append(order[i] + child + QLatin1Char('/'));
     }
@@ -125,6 +130,7 @@ class TestFolderWalk : public QObject {
 
 private slots:
     void walkOrder();
+    void naturalOrder();
     void patterns_data();
     void patterns();
     void acceptance_data();
@@ -178,6 +184,22 @@ void TestFolderWalk::walkOrder() {
 
     // A chosen folder given with its trailing separator gives the same rows.
     QCOMPARE(FolderTreeRows(start, QStringLiteral("*.*")), rows);
+}
+
+// However the file system keeps them, a folder's files and sub-folders come in the order a
+// person reads them, the folder's own files before those of its sub-folders.
+void TestFolderWalk::naturalOrder() {
+    Tree tree;
+    // Made in an order that is neither natural nor alphabetical.
+    for (const char* name : {"clip10.avi", "Clip2.avi", "clip1.avi", "part10/b.avi",
+                             "part2/z10.avi", "part2/z9.avi", "Part1/a.avi", "clip02b.avi"})
+        tree.file(QString::fromLatin1(name));
+    const QString root = tree.root() + QLatin1Char('/');
+    const QStringList expected = {
+        root + "clip1.avi",   root + "Clip2.avi",    root + "clip02b.avi",   root + "clip10.avi",
+        root + "Part1/a.avi", root + "part2/z9.avi", root + "part2/z10.avi", root + "part10/b.avi"};
+    QCOMPARE(FolderTreeRows(tree.root(), QStringLiteral("*.avi")), expected);
+    QCOMPARE(DroppedItemRows({tree.root()}), expected);
 }
 
 void TestFolderWalk::patterns_data() {
@@ -255,13 +277,17 @@ void TestFolderWalk::acceptance() {
     QVERIFY(rows.contains(tree.path(QStringLiteral("sub/plain.avi"))));
     QCOMPARE(IsAcceptedFolderFile(tree.root(), name), added);
 
-    // The rows are exactly what the walk, the lister and the acceptance test give together.
+    // The rows are exactly what the walk, the lister and the acceptance test give together,
+    // each folder's files in natural order.
     QStringList folders{tree.root() + QLatin1Char('/')};
     GetSubDirectories2016(folders, true);
     QStringList composed;
     for (const QString& folder : folders) {
         const QString d = folder.chopped(1);
-        for (const QString& file : ListFolderFiles(d, QStringLiteral("*.*"))) {
+        QStringList files = ListFolderFiles(d, QStringLiteral("*.*"));
+        std::sort(files.begin(), files.end(),
+                  [](const QString& a, const QString& b) { return NaturallyBefore(a, b); });
+        for (const QString& file : std::as_const(files)) {
             if (IsAcceptedFolderFile(d, file))
                 composed.append(NormalizePath(d + QLatin1Char('/') + file));
         }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "batch/FileOutcome.h"
 #include "batch/RunReport.h"
 
 #include <QDateTime>
@@ -17,6 +18,8 @@ private slots:
     void reasonOfEveryEnding();
     void messageListsFailuresAndCutsALongList_data();
     void messageListsFailuresAndCutsALongList();
+    void reasonNamesTheFileOnce_data();
+    void reasonNamesTheFileOnce();
     void partialOutputIsRemovedOnlyWhenTheConversionMadeIt();
 };
 
@@ -99,6 +102,47 @@ void TestRunReport::messageListsFailuresAndCutsALongList() {
     for (int i = 1; i <= failures; ++i)
         report.addFailure(QStringLiteral("/v/clip%1.avi").arg(i), QStringLiteral("why %1").arg(i));
     QCOMPARE(report.message(), message);
+}
+
+// The reason stands after the file's name wherever it is shown; the transcoder's own
+// complaint about the source, which starts with the source's path, does not name it again.
+void TestRunReport::reasonNamesTheFileOnce_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("reason");
+
+    const QString invalid = QStringLiteral("Invalid data found when processing input");
+    QTest::newRow("the source's path")
+        << "/home/u/notvideo.mp4"
+        << "[mov,mp4 @ 0x55d0] moov atom not found\n/home/u/notvideo.mp4: " + invalid + "\n"
+        << invalid;
+    QTest::newRow("the source's name only") << "/home/u/notvideo.mp4"
+                                            << "notvideo.mp4: " + invalid << invalid;
+    QTest::newRow("a path holding \": \"") << "/home/u/a: b.mp4"
+                                           << "/home/u/a: b.mp4: " + invalid << invalid;
+    // Another file named: that name tells something.
+    QTest::newRow("the result's path") << "/home/u/clip.mp4"
+                                       << "/home/u/ro/clip.avi: Permission denied"
+                                       << "/home/u/ro/clip.avi: Permission denied";
+    QTest::newRow("another file of the same name") << "/home/u/clip.mp4"
+                                                   << "/home/u/other/clip.mp4: Permission denied"
+                                                   << "/home/u/other/clip.mp4: Permission denied";
+}
+
+void TestRunReport::reasonNamesTheFileOnce() {
+    QFETCH(QString, source);
+    QFETCH(QString, tail);
+    QFETCH(QString, reason);
+
+    const ConvertResult result = converted(ConversionOutcome::Kind::Failed, tail, 1);
+    QCOMPARE(RunReport::reasonFor(result, source), reason);
+    RunReport report;
+    report.add(source, result);
+    const QString name = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
+    QCOMPARE(report.message(), QStringLiteral("Done.\n\nThis file was not converted:\n") + name +
+                                   QStringLiteral(": ") + reason);
+    QCOMPARE(FileOutcome::of(result, source).toolTip(source),
+             source + QStringLiteral("\nNot converted: ") + reason);
 }
 
 void TestRunReport::partialOutputIsRemovedOnlyWhenTheConversionMadeIt() {

@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "profiles/PresetStore.h"
 #include "profiles/ProfileCases.h"
 #include "support/FakeSource.h"
 #include "support/Probe.h"
@@ -81,6 +82,7 @@ private slots:
     void linesAndJson();
     void filesFromStandardInput();
     void folderWithExtension();
+    void keepFoldersKeepsTheTree();
     void namesAreWhatTheySay();
     void namesThatAreNotUtf8AreToldNotMistaken();
     void signalCancelsOwnConversions_data();
@@ -92,6 +94,7 @@ private slots:
     void jobsRunAtOnceAndNamesStayDistinct();
     void skipExistingFinishesOnlyWhatIsMissing();
     void withoutDisplayAndRealTranscoder();
+    void presetsByNameAndByFile();
     void parallelCallsIntoOneFolder();
 
 private:
@@ -137,6 +140,8 @@ QProcessEnvironment TestConvertCommand::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TEMP", m_temp);
     env.insert("CLIPVANE_FAKE_LOG", m_work->filePath("log"));
+    // The user's presets are this test's own.
+    env.insert("XDG_CONFIG_HOME", m_work->filePath("config"));
     return env;
 }
 
@@ -246,6 +251,10 @@ void TestConvertCommand::options_data() {
         << base + QStringList{"--extension", ".", "a"} << "--extension needs";
     QTest::newRow("unknown option") << base + QStringList{"--fast", "a"} << "Unknown option";
     QTest::newRow("no conversion asked for") << QStringList{"--profile", kXvid} << "--convert";
+    QTest::newRow("tree kept") << base + QStringList{"--keep-folders", "a"} << "";
+    QTest::newRow("tree kept beside the sources")
+        << QStringList{"--convert", "--profile", kXvid, "--beside-source", "--keep-folders", "a"}
+        << "--keep-folders applies to --output-folder only";
 }
 
 void TestConvertCommand::options() {
@@ -602,6 +611,55 @@ void TestConvertCommand::signalCancelsOwnConversions() {
     QCOMPARE(stillRunningFrom(m_temp), QStringList());
 }
 
+// A tree of three levels with the same names at every level comes out as the same tree,
+// a file given on its own goes to the output folder itself, and a rerun with
+// --skip-existing finds every result in its place.
+void TestConvertCommand::keepFoldersKeepsTheTree() {
+    QStringList sources;
+    for (const char* name : {"trip/intro.mp4", "trip/a/intro.mp4", "trip/a/b/intro.mp4",
+                             "trip/b/intro.mp4", "trip/a/b/c/intro.mp4"})
+        sources << source(QString::fromLatin1(name));
+    const QString single = source("single/intro.mp4");
+    const QStringList arguments{
+        "--convert",       "--profile",   kXvid, "--output-folder", m_out, "--transcoder",
+        fake("fake_pace"), "--extension", "mp4", "--keep-folders"};
+    const Ran ran = run(arguments + QStringList{m_media + "/trip", single});
+    QCOMPARE(ran.exitCode, 0);
+    const QStringList results = {"intro.avi", "a/intro.avi", "b/intro.avi", "a/b/intro.avi",
+                                 "a/b/c/intro.avi"};
+    QStringList expected;
+    for (const QString& result : results)
+        expected << m_out + u'/' + result;
+    expected << m_out + "/intro0.avi";
+    QStringList lines;
+    // Files in natural order, each folder's own before its sub-folders', level by level.
+    const QStringList order = {sources[0], sources[1], sources[3], sources[2], sources[4], single};
+    for (qsizetype i = 0; i < order.size(); ++i)
+        lines << "converted: " + order[i] + " \u2192 " + expected[i];
+    QCOMPARE(ran.lines(), lines);
+    for (const QString& result : std::as_const(expected)) {
+        QFile file(result);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(result));
+        QCOMPARE(file.readAll(), TinyClipBytes());
+    }
+    QStringList everything;
+    QDirIterator walk(m_out, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        everything << walk.next().mid(m_out.size() + 1);
+    everything.sort();
+    QCOMPARE(everything,
+             QStringList({"a", "a/b", "a/b/c", "a/b/c/intro.avi", "a/b/intro.avi", "a/intro.avi",
+                          "b", "b/intro.avi", "intro.avi", "intro0.avi"}));
+
+    const Ran again = run(arguments + QStringList{"--skip-existing", "--json", m_media + "/trip"});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.lines().size(), 5);
+    for (const QString& line : again.lines())
+        QVERIFY2(line.contains("\"status\":\"skipped\""), qPrintable(line));
+    QVERIFY(again.out.contains(m_out + "/a/b/c/intro.avi"));
+}
+
 // A rerun with --skip-existing converts nothing that has a result: the same files stay,
 // every source is told as skipped with its result, and the run counts as a success.
 void TestConvertCommand::skipExistingFinishesOnlyWhatIsMissing() {
@@ -781,6 +839,81 @@ void TestConvertCommand::withoutDisplayAndRealTranscoder() {
 
 // The README's GNU parallel recipe on this machine alone: three calls at once into one
 // folder, on sources of the same name, give three results and overwrite nothing.
+// The user's presets, by name as the window saved them and as a file passed on: listed
+// after the profiles, converting as "Custom Format" with their values, refused whole when
+// their file cannot be used.
+void TestConvertCommand::presetsByNameAndByFile() {
+    ProfileFormValues phone;
+    phone.Combo2 = QStringLiteral("mpeg4");
+    phone.Combo3 = QStringLiteral("300");
+    phone.Combo4 = QStringLiteral("aac");
+    phone.Combo5 = QStringLiteral("64");
+    phone.Combo6 = QStringLiteral("22050");
+    phone.Combo8 = QStringLiteral("176x144");
+    phone.Combo9 = QStringLiteral(".mp4");
+    phone.Option1 = true;
+    const PresetStore store(m_work->filePath("config/Quillmere/Clipvane presets"));
+    store.save(QStringLiteral("Old phone"), phone);
+
+    const Ran list = run({"--list-profiles"});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(list.lines(), Catalogue::profiles() + QStringList{"Old phone"});
+
+    const QString clip = m_media + "/clip.mkv";
+    QVERIFY(
+        MakeTestClip(clip, {.size = "320x240", .rate = "25", .seconds = 1, .codecArguments = {}}));
+    const Ran named =
+        run({"--convert", "--profile", "Old phone", "--output-folder", m_out, "--quiet", clip});
+    QCOMPARE(named.exitCode, 0);
+    QCOMPARE(named.lines(), QStringList{"converted: " + clip + " \u2192 " + m_out + "/clip.mp4"});
+    const QJsonArray streams = ProbeFile(m_out + "/clip.mp4")["streams"].toArray();
+    QCOMPARE(streams.size(), 2);
+    for (const QJsonValue& stream : streams) {
+        if (stream["codec_type"].toString() == QLatin1String("video")) {
+            QCOMPARE(stream["codec_name"].toString(), QStringLiteral("mpeg4"));
+            QCOMPARE(stream["width"].toInt(), 176);
+        } else {
+            QCOMPARE(stream["codec_name"].toString(), QStringLiteral("aac"));
+            QCOMPARE(stream["channels"].toInt(), 1);
+        }
+    }
+
+    // The same file passed on, with one value changed on the command line.
+    const QString shared = m_work->filePath("from a colleague.preset");
+    QVERIFY(QFile::copy(store.pathFor(QStringLiteral("Old phone")), shared));
+    const Ran byFile = run({"--convert", "--preset-file", shared, "--stereo", "--output-folder",
+                            m_out, "--quiet", clip});
+    QCOMPARE(byFile.exitCode, 0);
+    const QJsonArray again = ProbeFile(m_out + "/clip0.mp4")["streams"].toArray();
+    QCOMPARE(again.size(), 2);
+    for (const QJsonValue& stream : again)
+        if (stream["codec_type"].toString() == QLatin1String("audio"))
+            QCOMPARE(stream["channels"].toInt(), 2);
+
+    const auto refused = [&](const QStringList& arguments, const QString& message) {
+        const Ran ran = run(QStringList{"--convert"} + arguments +
+                            QStringList{"--output-folder", m_out, "--quiet", clip});
+        QCOMPARE(ran.exitCode, 2);
+        QVERIFY2(ran.err.contains(message), qPrintable(ran.err));
+        QVERIFY(ran.out.isEmpty());
+    };
+    QFile damaged(shared);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("version = 1\nvideo-codec = mpeg4 -f image2\n");
+    damaged.close();
+    refused({"--preset-file", shared},
+            "The preset file " + shared + " cannot be used: it is damaged");
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("version = 3\n");
+    damaged.close();
+    refused({"--preset-file", shared}, "newer version of Clipvane");
+    QVERIFY(QFile::copy(shared, store.pathFor(QStringLiteral("Newer"))));
+    refused({"--profile", "Newer"}, "The preset \"Newer\" cannot be used: it was made by a newer");
+    refused({"--profile", "Old phone", "--preset-file", shared}, "not both");
+    refused({"--preset-file", m_work->filePath("none.preset")}, "cannot be read");
+    QCOMPARE(QDir(m_out).entryList(QDir::Files).size(), 2);
+}
+
 void TestConvertCommand::parallelCallsIntoOneFolder() {
     const QString parallel = QStandardPaths::findExecutable(QStringLiteral("parallel"));
     QVERIFY2(!parallel.isEmpty(), "GNU parallel is missing (tools/install-deps.sh installs it)");

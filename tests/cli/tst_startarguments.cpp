@@ -1,8 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/InstanceChannel.h"
+#include "cli/ProgramStart.h"
 #include "cli/StartArguments.h"
+#include "support/TestClip.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace clipvane;
@@ -13,6 +22,66 @@ namespace {
 
 const QString kWorking = QStringLiteral("/home/user/videos");
 
+// The libraries the dynamic loader loaded into one process, as the loader's own log
+// (LD_DEBUG=libs,files, written to LD_DEBUG_OUTPUT.PID) tells them: each file name mapped to the
+// file name of the one that needed or loaded it first.
+QHash<QString, QString> LoadedLibraries(const QString& debugLog) {
+    QHash<QString, QString> loadedBy;
+    QFile file(debugLog);
+    if (!file.open(QIODevice::ReadOnly))
+        return loadedBy;
+    static const QRegularExpression line(
+        QStringLiteral(R"(file=(\S+) \[\d+\];\s+(?:needed|dynamically loaded) by (\S+))"));
+    const QString text = QString::fromLocal8Bit(file.readAll());
+    for (auto it = line.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = QFileInfo(match.captured(1)).fileName();
+        if (!loadedBy.contains(name))
+            loadedBy.insert(name, QFileInfo(match.captured(2)).fileName());
+    }
+    return loadedBy;
+}
+
+// The desktop libraries in loaded: Qt's GUI side and its plugins, OpenGL and EGL; and X11,
+// xcb, Wayland, fonts and keyboard maps, unless those came in for Debian's FFmpeg libraries
+// (libavutil needs X11 for hardware decoding, libavformat reads Blu-ray menus with fonts),
+// which the command reads media with.
+QStringList DesktopLibraries(const QHash<QString, QString>& loaded) {
+    static const QRegularExpression desktop(QStringLiteral(
+        "^lib(Qt6(Gui|Widgets|OpenGL|XcbQpa|WaylandClient|DBus|Network)|EGL|GL|OpenGL|gbm|"
+        "q(xcb|offscreen|wayland|minimal|eglfs))"));
+    static const QRegularExpression x(
+        QStringLiteral("^lib(X|xcb|wayland-|xkbcommon|fontconfig|freetype)"));
+    static const QRegularExpression ffmpeg(QStringLiteral("^lib(av|sw|postproc)"));
+    QStringList found;
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) {
+        if (desktop.match(it.key()).hasMatch()) {
+            found << it.key() + QStringLiteral(" (for ") + it.value() + u')';
+        } else if (x.match(it.key()).hasMatch()) {
+            QStringList chain{it.key()};
+            bool forFfmpeg = false;
+            for (QString by = it.value(); !by.isEmpty() && chain.size() < 64;
+                 by = loaded.value(by)) {
+                chain << by;
+                forFfmpeg = forFfmpeg || ffmpeg.match(by).hasMatch();
+            }
+            if (!forFfmpeg)
+                found << chain.join(QStringLiteral(" <- "));
+        }
+    }
+    found.sort();
+    return found;
+}
+
+// Without any display, and with a private folder for the carried transcoder.
+QProcessEnvironment NoDisplay(const QString& temp) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("TEMP"), temp);
+    return env;
+}
+
 } // namespace
 
 class TestStartArguments : public QObject {
@@ -22,6 +91,9 @@ private slots:
     void parse();
     void program_data();
     void program();
+    void commandLoadsNoDesktopLibrary_data();
+    void commandLoadsNoDesktopLibrary();
+    void windowStartBecomesTheWindowProgram();
 };
 
 void TestStartArguments::parse_data() {
@@ -154,6 +226,104 @@ void TestStartArguments::program() {
     else
         QVERIFY2(stdOut.startsWith(out), qPrintable(stdOut));
     QCOMPARE(stdErr, err);
+}
+
+// Everything that opens no window runs with Qt Core alone: the loader's log of the program
+// names no desktop library. The conversion is a real one, with the carried ffmpeg (whose
+// own process loads what it needs and is no part of the check).
+void TestStartArguments::commandLoadsNoDesktopLibrary_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::newRow("--help") << QStringList{"--help"} << 0;
+    QTest::newRow("--version") << QStringList{"--version"} << 0;
+    QTest::newRow("usage error") << QStringList{"--frobnicate"} << kUsageErrorStatus;
+    QTest::newRow("--list-profiles") << QStringList{"--list-profiles"} << 0;
+    QTest::newRow("--convert") << QStringList{"--convert",       "--profile", "MP3 Sound (MP3)",
+                                              "--output-folder", "out",       "clip.avi"}
+                               << 0;
+}
+
+void TestStartArguments::commandLoadsNoDesktopLibrary() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString temp = work.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(temp));
+    QVERIFY(QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner));
+    QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("out"))));
+    if (arguments.contains(QStringLiteral("clip.avi"))) {
+        QVERIFY(test::MakeTestClip(
+            work.filePath(QStringLiteral("clip.avi")),
+            {.size = QStringLiteral("160x120"),
+             .seconds = 1,
+             .codecArguments = {QStringLiteral("-c:v"), QStringLiteral("mpeg4")}}));
+    }
+
+    QProcessEnvironment env = NoDisplay(temp);
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs,files"));
+    env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), work.filePath(QStringLiteral("loader")));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(work.path());
+    program.start(QStringLiteral(CLIPVANE_PROGRAM), arguments);
+    QVERIFY(program.waitForStarted());
+    const qint64 pid = program.processId();
+    QVERIFY(program.waitForFinished(120000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == status, program.readAllStandardError().constData());
+    if (status == 0 && arguments.first() == QStringLiteral("--convert"))
+        QVERIFY(QFileInfo::exists(work.filePath(QStringLiteral("out/clip.mp3"))));
+
+    const QHash<QString, QString> loaded =
+        LoadedLibraries(work.filePath(QStringLiteral("loader.%1").arg(pid)));
+    // The log is read right: the program's own Qt library is in it.
+    QVERIFY2(loaded.contains(QStringLiteral("libQt6Core.so.6")),
+             qPrintable(QStringList(loaded.keyBegin(), loaded.keyEnd()).join(u' ')));
+    const QStringList desktop = DesktopLibraries(loaded);
+    QVERIFY2(desktop.isEmpty(), qPrintable(desktop.join(u'\n')));
+}
+
+// A start that opens the window replaces the command with the window program beside it,
+// in the same process: the window comes up and takes what a later start hands over.
+void TestStartArguments::windowStartBecomesTheWindowProgram() {
+    QTemporaryDir runtime;
+    QTemporaryDir home;
+    QVERIFY(runtime.isValid() && home.isValid());
+    QProcessEnvironment env = NoDisplay(home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs,files"));
+    env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), home.filePath(QStringLiteral("loader")));
+    // The window listens here once it is up.
+    const QString socket = runtime.filePath(QStringLiteral("clipvane.socket"));
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(CLIPVANE_PROGRAM), {home.path()});
+    QVERIFY(program.waitForStarted());
+    const QString exe = QStringLiteral("/proc/%1/exe").arg(program.processId());
+    const bool windowUp = QTest::qWaitFor(
+        [&] {
+            if (program.state() != QProcess::Running)
+                return true;
+            return QFileInfo(QFile::symLinkTarget(exe)).fileName() == WindowProgramName() &&
+                   InstanceChannel::handOver(socket, {}, std::chrono::milliseconds(200));
+        },
+        60000);
+    const bool running = program.state() == QProcess::Running;
+    const QHash<QString, QString> loaded =
+        LoadedLibraries(home.filePath(QStringLiteral("loader.%1").arg(program.processId())));
+    program.terminate();
+    program.waitForFinished();
+    QVERIFY2(running, "the program ended instead of opening its window");
+    QVERIFY(windowUp);
+    QVERIFY(loaded.contains(QStringLiteral("libQt6Widgets.so.6")));
 }
 
 QTEST_GUILESS_MAIN(TestStartArguments)

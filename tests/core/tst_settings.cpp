@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace clipvane;
 
 // The settings store: texts under the group "Clipvane", defaults for missing keys, the
@@ -20,6 +22,7 @@ private slots:
     void textsComeBackUnchanged_data();
     void textsComeBackUnchanged();
     void writeNowReachesTheDisk();
+    void storingTheHeldTextLeavesTheFileAlone();
     void unwritableStoreFails();
     void userStoreLivesUnderTheApplicationName();
 };
@@ -127,6 +130,41 @@ void TestSettings::writeNowReachesTheDisk() {
     QVERIFY(text.startsWith("[Clipvane]\n"));
     QVERIFY(text.contains("\nOption3=True\n"));
     QVERIFY(text.contains("\nOp1=QuickTime MOV\n")); // pending writes go along
+}
+
+namespace {
+
+// The file's identity: the store replaces the whole file whenever it writes it.
+ino_t FileIdentity(const QString& path) {
+    struct stat info;
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+// Start-up puts every remembered value back and each control stores it again; a store
+// that held those values already must not rewrite the file, but a new key or a changed
+// value must still reach the disk.
+void TestSettings::storingTheHeldTextLeavesTheFileAlone() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("store.ini"));
+    Settings(file).writeNow(QStringLiteral("Text2"), QStringLiteral("/videos/"));
+    const ino_t written = FileIdentity(file);
+    QVERIFY(written != 0);
+
+    Settings store(file);
+    store.writeNow(QStringLiteral("Text2"), QStringLiteral("/videos/"));
+    QCOMPARE(FileIdentity(file), written);
+
+    store.writeNow(QStringLiteral("Option3"), QStringLiteral("True"));
+    store.write(QStringLiteral("Text2"), QStringLiteral("/elsewhere/"));
+    store.writeNow(QStringLiteral("Text2"), QStringLiteral("/videos/"));
+    Settings fromDisk(file);
+    QCOMPARE(fromDisk.read(QStringLiteral("Option3"), QString()), QStringLiteral("True"));
+    QCOMPARE(fromDisk.read(QStringLiteral("Text2"), QString()), QStringLiteral("/videos/"));
+    store.writeNow(QStringLiteral("Text2"), QStringLiteral("/elsewhere/"));
+    QCOMPARE(Settings(file).read(QStringLiteral("Text2"), QString()),
+             QStringLiteral("/elsewhere/"));
 }
 
 void TestSettings::unwritableStoreFails() {

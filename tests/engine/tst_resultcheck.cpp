@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ResultCheck.h"
 
+#include "engine/MediaFacts.h"
+#include "support/RunToEnd.h"
+
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace clipvane;
@@ -28,6 +32,10 @@ class TestResultCheck : public QObject {
 private slots:
     void verdict_data();
     void verdict();
+    // A source is read once, before its conversion; the check takes its side from that
+    // reading, so both readings must tell the same of every kind of file.
+    void sourceFactsTellWhatTheHeaderTells_data();
+    void sourceFactsTellWhatTheHeaderTells();
 };
 
 void TestResultCheck::verdict_data() {
@@ -79,6 +87,60 @@ void TestResultCheck::verdict() {
     QFETCH(bool, still);
     QFETCH(QString, problem);
     QCOMPARE(CheckResult(source, result, format, still), problem);
+}
+
+void TestResultCheck::sourceFactsTellWhatTheHeaderTells_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("arguments");
+
+    const QStringList picture = {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2"};
+    const QStringList tone = {"-f", "lavfi", "-i", "sine=frequency=440:duration=2"};
+    QTest::newRow("film with sound") << "film.mkv" << (picture + tone);
+    QTest::newRow("silent film") << "silent.mp4" << picture;
+    // No index and a varying rate: the length can only be guessed from the bit rate.
+    QTest::newRow("sound with a guessed length")
+        << "tone.mp3"
+        << (tone + QStringList{"-c:a", "libmp3lame", "-q:a", "4", "-write_xing", "0"});
+    QTest::newRow("sound with a cover picture")
+        << "cover.mp3"
+        << (tone + QStringList{"-f", "lavfi", "-i", "color=red:size=64x64:duration=1", "-map",
+                               "0:a", "-map", "1:v", "-frames:v", "1", "-c:v", "png",
+                               "-disposition:v", "attached_pic"});
+    QTest::newRow("a name that reads as a protocol")
+        << "concat:film.mkv|other.mkv" << (picture + tone);
+}
+
+void TestResultCheck::sourceFactsTellWhatTheHeaderTells() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, arguments);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(name);
+    QVERIFY(test::RunToEnd(QStringLiteral(CLIPVANE_FFMPEG),
+                           QStringList{"-nostdin", "-v", "error", "-y"} + arguments +
+                               QStringList{"-f",
+                                           name.endsWith(".mp3")   ? "mp3"
+                                           : name.endsWith(".mp4") ? "mp4"
+                                                                   : "matroska",
+                                           path}));
+
+    const MediaRead read = ReadMediaFacts(path);
+    QVERIFY2(read.facts.has_value(), qPrintable(read.reason));
+    const MediaHeader fromFacts = MediaHeader::of(*read.facts);
+    const MediaHeader header = MediaHeader::read(path);
+    QVERIFY(header.readable);
+    QCOMPARE(fromFacts.readable, header.readable);
+    QCOMPARE(fromFacts.hasVideo, header.hasVideo);
+    QCOMPARE(fromFacts.hasAudio, header.hasAudio);
+    QCOMPARE(fromFacts.durationGuessed, header.durationGuessed);
+    QVERIFY2(
+        qAbs(fromFacts.durationUs - header.durationUs) <= 1000,
+        qPrintable(
+            QStringLiteral("%1 against %2 us").arg(fromFacts.durationUs).arg(header.durationUs)));
+    if (name == QLatin1String("tone.mp3"))
+        QVERIFY(header.durationGuessed);
+    if (name == QLatin1String("cover.mp3"))
+        QVERIFY(!header.hasVideo);
 }
 
 QTEST_GUILESS_MAIN(TestResultCheck)

@@ -71,11 +71,13 @@ void TestKeyboard::tabFollowsTheScreen_data() {
     // within it.
     const QStringList custom = {"Combo2", "Combo3", "Combo7", "Combo8", "Combo9", "Check1",
                                 "Check2", "Combo4", "Combo5", "Combo6", "Option1"};
-    const QStringList output = {"Option3",      "Text2",       "PushButton2",
+    const QStringList output = {"Option3",      "Text2",       "PushButton2", "KeepFolders",
                                 "SkipExisting", "PushButton5", "FilesAtOnce"};
 
+    // "Save as Preset..." follows the profile box while the custom boxes are usable.
     QTest::newRow("custom format, to a folder")
-        << "Custom Format" << false << false << listPart + custom + output;
+        << "Custom Format" << false << false
+        << listPart + QStringList{"SavePreset"} + custom + output;
     // Disabled controls are passed over: the custom boxes of a named profile, the
     // folder box when results go beside the sources.
     QTest::newRow("named profile, beside the sources")
@@ -130,6 +132,8 @@ void TestKeyboard::mnemonicsPressTheirControl_data() {
                                     << "Save results to this folder:" << Qt::Key_T;
     QTest::newRow("beside the original") << "Option4"
                                          << "Save results in folder of original file" << Qt::Key_O;
+    QTest::newRow("keep the folders") << "KeepFolders"
+                                      << "Keep the folders' structure" << Qt::Key_E;
 }
 
 void TestKeyboard::mnemonicsPressTheirControl() {
@@ -191,8 +195,9 @@ void TestKeyboard::mnemonicsDoNotClash() {
         owners.append(button->objectName());
     }
     owners.sort();
-    QCOMPARE(owners, (QStringList{"Cancel", "Option3", "Option4", "PushButton1", "PushButton3",
-                                  "PushButton4", "PushButton5", "PushButton6", "SkipExisting"}));
+    QCOMPARE(owners, (QStringList{"Cancel", "DeletePreset", "KeepFolders", "Option3", "Option4",
+                                  "PushButton1", "PushButton3", "PushButton4", "PushButton5",
+                                  "PushButton6", "SavePreset", "SkipExisting"}));
 }
 
 void TestKeyboard::enterAndReturnPressAFocusedButton_data() {

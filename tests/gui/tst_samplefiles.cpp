@@ -54,7 +54,10 @@ private slots:
     void theButtonAddsEachSampleOnce();
     void yesOpensTheSampleFolder_data();
     void yesOpensTheSampleFolder();
-    void withoutAStoredListOnlyTheQuestionIsAsked();
+    void aStaleListIsBuiltAnew_data();
+    void aStaleListIsBuiltAnew();
+    void noSampleAnywhereIsToldSo_data();
+    void noSampleAnywhereIsToldSo();
 };
 
 void TestSampleFiles::firstStartRemembersTheSamples() {
@@ -135,16 +138,57 @@ void TestSampleFiles::yesOpensTheSampleFolder() {
         QVERIFY(w.grab().save(target + QStringLiteral("/window-samples-added.png")));
 }
 
-void TestSampleFiles::withoutAStoredListOnlyTheQuestionIsAsked() {
+// A list that names no folder that is still there (never built, or built before the
+// program was moved) is built anew from the samples beside the program now.
+void TestSampleFiles::aStaleListIsBuiltAnew_data() {
+    QTest::addColumn<QString>("stored"); // empty: the key is missing
+    QTest::newRow("no stored list") << QString();
+    QTest::newRow("list of a moved program")
+        << "/opt/old place/Samples/Test Pattern.avi|/opt/old place/Samples/Colour Bars.mp4";
+}
+
+void TestSampleFiles::aStaleListIsBuiltAnew() {
+    QFETCH(QString, stored);
+
     WindowHarness h;
-    makeSamples(h);
-    // A start that stores nothing: the button reads the "False" default.
+    const QStringList samples = makeSamples(h);
+    if (!stored.isEmpty())
+        h.preset(QStringLiteral("Snapshot"), ScrambleText(stored, SampleKey()));
+    // A start that builds nothing, so that the button meets the stale list.
     Form1& w = h.start([](Form1& window) { window.BuildSampleList = [] {}; });
     QTest::mouseClick(w.PushButton6, Qt::LeftButton);
 
-    QCOMPARE(w.ListView1->rowCount(), 0);
+    QCOMPARE(asSet(w.ListView1->rows()), asSet(samples));
+    QCOMPARE(asSet(storedList(h).split(QLatin1Char('|'))), asSet(samples));
     QCOMPARE(h.dialogs.callsOf(QStringLiteral("question")).size(), 1);
     QVERIFY(h.reports().isEmpty());
+}
+
+// With no sample to be found the button says so, instead of offering to open a folder
+// that holds none.
+void TestSampleFiles::noSampleAnywhereIsToldSo_data() {
+    QTest::addColumn<bool>("emptyFolder");
+    QTest::newRow("no sample folder") << false;
+    QTest::newRow("empty sample folder") << true;
+}
+
+void TestSampleFiles::noSampleAnywhereIsToldSo() {
+    QFETCH(bool, emptyFolder);
+
+    WindowHarness h;
+    if (emptyFolder)
+        QVERIFY(QDir().mkpath(samplesFolder(h)));
+    Form1& w = h.start();
+    QTest::mouseClick(w.PushButton6, Qt::LeftButton);
+
+    QCOMPARE(w.ListView1->rowCount(), 0);
+    QVERIFY(h.dialogs.callsOf(QStringLiteral("question")).isEmpty());
+    QVERIFY(h.dialogs.callsOf(QStringLiteral("openFolder")).isEmpty());
+    const QList<test::ScriptedDialogs::Call> told = h.reports();
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().text, NoSamplesMessage(h.programFolder()));
+    QVERIFY(told.first().text.startsWith(QStringLiteral("No sample files were found.")));
+    QCOMPARE(told.first().extra, QStringLiteral("information"));
 }
 
 QTEST_MAIN(TestSampleFiles)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@ private slots:
     void sizeAndPlaceComeBackAfterARestart();
     void anUnreadableStoredValueGivesTheFirstStartSize_data();
     void anUnreadableStoredValueGivesTheFirstStartSize();
+    void firstAndRememberedWindowsFitTheScreen();
 };
 
 void TestWindowSize::fitsASmallScreenWithAPanel_data() {
@@ -105,6 +107,40 @@ void TestWindowSize::anUnreadableStoredValueGivesTheFirstStartSize() {
     h.preset(Form1::kGeometryKey, stored);
     QCOMPARE(h.start().size(), firstStart);
     QVERIFY(h.reports().isEmpty());
+}
+
+// The first window (larger than this screen) and one remembered from a larger screen
+// open within the free area, every control in view.
+void TestWindowSize::firstAndRememberedWindowsFitTheScreen() {
+    WindowHarness h;
+    Form1& first = h.start();
+    const QRect free = first.screen()->availableGeometry();
+    QVERIFY2(free.contains(first.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 frame %5,%6 %7x%8")
+                            .arg(first.x())
+                            .arg(first.y())
+                            .arg(first.width())
+                            .arg(first.height())
+                            .arg(first.frameGeometry().x())
+                            .arg(first.frameGeometry().y())
+                            .arg(first.frameGeometry().width())
+                            .arg(first.frameGeometry().height())));
+
+    // As a larger screen left it: larger than this one, partly beyond its right edge.
+    first.setGeometry(QRect(600, 100, 1500, 950));
+    QCOMPARE(first.width(), 1500);
+    Form1& second = h.restart();
+    QVERIFY2(free.contains(second.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(second.x())
+                                                                   .arg(second.y())
+                                                                   .arg(second.width())
+                                                                   .arg(second.height())));
+    for (QWidget* control : {static_cast<QWidget*>(second.PushButton5),
+                             static_cast<QWidget*>(second.Formats->frame5()),
+                             static_cast<QWidget*>(second.Formats->Combo1)}) {
+        const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+        QVERIFY2(free.contains(onScreen), qPrintable(control->objectName()));
+    }
 }
 
 int main(int argc, char* argv[]) {

@@ -206,50 +206,82 @@ class TestPackage : public QObject {
 private slots:
     void initTestCase();
 
+    void lintianFindsNoError_data();
     void lintianFindsNoError();
+    void commandPackageNeedsNoDesktop();
+    void noFileIsInBothPackages();
     void catalogueEntriesValidate();
     void catalogueEntryMatchesThePackage();
+    void copyrightIsMachineReadable_data();
     void copyrightIsMachineReadable();
     void layout_data();
     void layout();
     void dependsCoversEveryLoadedLibrary_data();
     void dependsCoversEveryLoadedLibrary();
     void unpackedProgramRuns();
+    void commandAloneSaysTheWindowIsMissing();
     void unpackedProgramConvertsToMp3();
 
 private:
-    QString m_deb;
+    // The two packages: the command, and the window that depends on it.
+    struct Package {
+        QString deb;
+        QString listing;
+        QString depends;
+    };
+    Package m_cli;
+    Package m_gui;
+    // Both packages unpacked, as installing the window puts them; and the command's alone.
     QTemporaryDir m_root;
-    QString m_listing;
-    QString m_depends;
+    QTemporaryDir m_cliRoot;
 
     QString installed(const QString& path) const { return m_root.filePath(path.mid(1)); }
+    QString installedCli(const QString& path) const { return m_cliRoot.filePath(path.mid(1)); }
+    const Package& package(const QString& name) const {
+        return name == QStringLiteral("clipvane-cli") ? m_cli : m_gui;
+    }
 };
 
 void TestPackage::initTestCase() {
     const QDir packageDir(QStringLiteral(CLIPVANE_PACKAGE_DIR));
-    const QStringList debs = packageDir.entryList({QStringLiteral("clipvane_*.deb")});
-    QCOMPARE(debs, QStringList{QStringLiteral("clipvane_%1_amd64.deb").arg(kVersion)});
-    m_deb = packageDir.filePath(debs.first());
+    QCOMPARE(packageDir.entryList({QStringLiteral("*.deb")}, QDir::Files, QDir::Name),
+             QStringList({QStringLiteral("clipvane-cli_%1_amd64.deb").arg(kVersion),
+                          QStringLiteral("clipvane_%1_amd64.deb").arg(kVersion)}));
+    m_cli.deb = packageDir.filePath(QStringLiteral("clipvane-cli_%1_amd64.deb").arg(kVersion));
+    m_gui.deb = packageDir.filePath(QStringLiteral("clipvane_%1_amd64.deb").arg(kVersion));
 
     QVERIFY(m_root.isValid());
+    QVERIFY(m_cliRoot.isValid());
+    for (Package* each : {&m_cli, &m_gui}) {
+        const Ran unpack =
+            RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), each->deb, m_root.path()});
+        QVERIFY2(unpack.status == 0, qPrintable(unpack.err));
+        const Ran listing = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), each->deb});
+        QCOMPARE(listing.status, 0);
+        each->listing = listing.out;
+        const Ran depends = RunTool(QStringLiteral("dpkg-deb"),
+                                    {QStringLiteral("-f"), each->deb, QStringLiteral("Depends")});
+        QCOMPARE(depends.status, 0);
+        each->depends = depends.out.trimmed();
+        qInfo("%s Depends: %s", qPrintable(QFileInfo(each->deb).fileName()),
+              qPrintable(each->depends));
+    }
     const Ran unpack =
-        RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_deb, m_root.path()});
+        RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_cli.deb, m_cliRoot.path()});
     QVERIFY2(unpack.status == 0, qPrintable(unpack.err));
-    const Ran listing = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), m_deb});
-    QCOMPARE(listing.status, 0);
-    m_listing = listing.out;
-    const Ran depends = RunTool(QStringLiteral("dpkg-deb"),
-                                {QStringLiteral("-f"), m_deb, QStringLiteral("Depends")});
-    QCOMPARE(depends.status, 0);
-    m_depends = depends.out.trimmed();
-    qInfo("Depends: %s", qPrintable(m_depends));
+}
+
+void TestPackage::lintianFindsNoError_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("clipvane-cli") << QStringLiteral("clipvane-cli");
+    QTest::newRow("clipvane") << QStringLiteral("clipvane");
 }
 
 void TestPackage::lintianFindsNoError() {
-    const Ran ran =
-        RunTool(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error"),
-                                            QStringLiteral("--no-tag-display-limit"), m_deb});
+    QFETCH(QString, name);
+    const Ran ran = RunTool(QStringLiteral("lintian"),
+                            {QStringLiteral("--fail-on"), QStringLiteral("error"),
+                             QStringLiteral("--no-tag-display-limit"), package(name).deb});
     // The remaining warnings and notes go into the log, so that they are seen.
     for (const QString& line : ran.out.split(u'\n', Qt::SkipEmptyParts))
         qInfo("lintian: %s", qPrintable(line));
@@ -258,6 +290,46 @@ void TestPackage::lintianFindsNoError() {
                   .hasMatch(),
              qPrintable(ran.out));
     QVERIFY2(ran.status == 0, qPrintable(ran.err));
+}
+
+// A server or a cluster node installs the command without a desktop: its package names no
+// library of Qt's desktop side, of X or of OpenGL, and no platform plugin. The window's
+// package brings them, and the command's package of exactly its own version.
+void TestPackage::commandPackageNeedsNoDesktop() {
+    static const QRegularExpression desktop(
+        QStringLiteral("^(libqt6(gui|widgets|opengl|dbus|xcbqpa|waylandclient)|qt6-qpa-plugins|"
+                       "qt6-wayland|libx11|libxcb|libx[a-z]|libegl|libgl|libopengl|libwayland|"
+                       "libxkbcommon|libfontconfig|libfreetype)"));
+    QStringList named;
+    for (const QStringList& group : RelationGroups(m_cli.depends))
+        named << group;
+    QVERIFY(named.contains(QStringLiteral("libqt6core6")));
+    QVERIFY(named.contains(QStringLiteral("libavcodec-extra")));
+    for (const QString& name : std::as_const(named))
+        QVERIFY2(!desktop.match(name).hasMatch(), qPrintable(name + " in " + m_cli.depends));
+
+    QVERIFY2(m_gui.depends.contains(QStringLiteral("clipvane-cli (= %1)").arg(kVersion)),
+             qPrintable(m_gui.depends));
+    QStringList window;
+    for (const QStringList& group : RelationGroups(m_gui.depends))
+        window << group;
+    QVERIFY(window.contains(QStringLiteral("libqt6widgets6")));
+    QVERIFY(window.contains(QStringLiteral("qt6-qpa-plugins")));
+}
+
+// dpkg refuses to install a package with a file another package already holds.
+void TestPackage::noFileIsInBothPackages() {
+    const auto files = [](const QString& listing) {
+        QSet<QString> paths;
+        for (const QString& line : listing.split(u'\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith(u'd'))
+                paths.insert(line.section(u' ', 5, -1, QString::SectionSkipEmpty)
+                                 .section(QStringLiteral(" -> "), 0, 0));
+        }
+        return paths;
+    };
+    const QSet<QString> both = files(m_cli.listing) & files(m_gui.listing);
+    QVERIFY2(both.isEmpty(), qPrintable(QStringList(both.begin(), both.end()).join(u' ')));
 }
 
 void TestPackage::catalogueEntriesValidate() {
@@ -320,8 +392,15 @@ void TestPackage::catalogueEntryMatchesThePackage() {
 // Debian's machine-readable copyright format: a header naming the format, Files
 // paragraphs with Copyright and License, and the full text of every licence named,
 // among them the carried ffmpeg's own.
+void TestPackage::copyrightIsMachineReadable_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("clipvane-cli") << QStringLiteral("clipvane-cli");
+    QTest::newRow("clipvane") << QStringLiteral("clipvane");
+}
+
 void TestPackage::copyrightIsMachineReadable() {
-    QFile file(installed(QStringLiteral("/usr/share/doc/clipvane/copyright")));
+    QFETCH(QString, name);
+    QFile file(installed(QStringLiteral("/usr/share/doc/%1/copyright").arg(name)));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QList<QHash<QString, QString>> paragraphs =
         Deb822Paragraphs(QString::fromUtf8(file.readAll()));
@@ -354,44 +433,57 @@ void TestPackage::copyrightIsMachineReadable() {
 }
 
 void TestPackage::layout_data() {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("linkTarget");
 
-    const auto row = [](const QString& path, const char* mode, const QString& target = {}) {
-        QTest::newRow(qPrintable(path)) << path << QString::fromLatin1(mode) << target;
+    const auto row = [](const char* name, const QString& path, const char* mode,
+                        const QString& target = {}) {
+        QTest::newRow(qPrintable(path))
+            << QString::fromLatin1(name) << path << QString::fromLatin1(mode) << target;
     };
-    row(QStringLiteral("/usr/libexec/clipvane/clipvane"), "-rwxr-xr-x");
-    row(QStringLiteral("/usr/bin/clipvane"), "lrwxrwxrwx",
+    row("clipvane-cli", QStringLiteral("/usr/libexec/clipvane/clipvane"), "-rwxr-xr-x");
+    row("clipvane-cli", QStringLiteral("/usr/libexec/clipvane/clipvane-cli"), "-rwxr-xr-x");
+    row("clipvane-cli", QStringLiteral("/usr/bin/clipvane"), "lrwxrwxrwx",
         QStringLiteral("../libexec/clipvane/clipvane"));
+    row("clipvane-cli", QStringLiteral("/usr/share/man/man1/clipvane.1.gz"), "-rw-r--r--");
+    row("clipvane-cli", QStringLiteral("/usr/share/doc/clipvane-cli/copyright"), "-rw-r--r--");
+    row("clipvane-cli", QStringLiteral("/usr/share/doc/clipvane-cli/changelog.gz"), "-rw-r--r--");
+    row("clipvane", QStringLiteral("/usr/libexec/clipvane/clipvane-window"), "-rwxr-xr-x");
     for (const char* clip : {"Test Pattern.avi", "Colour Bars.mp4", "Moving Pattern.mpg"})
-        row(QStringLiteral("/usr/libexec/clipvane/Samples/") + QString::fromLatin1(clip),
+        row("clipvane",
+            QStringLiteral("/usr/libexec/clipvane/Samples/") + QString::fromLatin1(clip),
             "-rw-r--r--");
     for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"})
-        row(QStringLiteral("/usr/share/icons/hicolor/%1/apps/clipvane.png")
+        row("clipvane",
+            QStringLiteral("/usr/share/icons/hicolor/%1/apps/clipvane.png")
                 .arg(QString::fromLatin1(size)),
             "-rw-r--r--");
-    row(QStringLiteral("/usr/share/icons/hicolor/scalable/apps/clipvane.svg"), "-rw-r--r--");
-    row(QStringLiteral("/usr/share/applications/%1.desktop").arg(kAppId), "-rw-r--r--");
-    row(QStringLiteral("/usr/share/metainfo/%1.metainfo.xml").arg(kAppId), "-rw-r--r--");
-    row(QStringLiteral("/usr/share/doc/clipvane/copyright"), "-rw-r--r--");
-    row(QStringLiteral("/usr/share/doc/clipvane/changelog.gz"), "-rw-r--r--");
-    row(QStringLiteral("/usr/share/man/man1/clipvane.1.gz"), "-rw-r--r--");
+    row("clipvane", QStringLiteral("/usr/share/icons/hicolor/scalable/apps/clipvane.svg"),
+        "-rw-r--r--");
+    row("clipvane", QStringLiteral("/usr/share/applications/%1.desktop").arg(kAppId), "-rw-r--r--");
+    row("clipvane", QStringLiteral("/usr/share/metainfo/%1.metainfo.xml").arg(kAppId),
+        "-rw-r--r--");
+    row("clipvane", QStringLiteral("/usr/share/doc/clipvane/copyright"), "-rw-r--r--");
+    row("clipvane", QStringLiteral("/usr/share/doc/clipvane/changelog.gz"), "-rw-r--r--");
 }
 
 // dpkg-deb -c lines read "MODE OWNER/GROUP SIZE DATE TIME ./PATH[ -> TARGET]".
 void TestPackage::layout() {
+    QFETCH(QString, name);
     QFETCH(QString, path);
     QFETCH(QString, mode);
     QFETCH(QString, linkTarget);
 
     QString entry;
-    for (const QString& line : m_listing.split(u'\n', Qt::SkipEmptyParts)) {
+    const QString& listing = package(name).listing;
+    for (const QString& line : listing.split(u'\n', Qt::SkipEmptyParts)) {
         const QString shown = line.section(u' ', 5, -1, QString::SectionSkipEmpty);
         if (shown.section(QStringLiteral(" -> "), 0, 0) == u'.' + path)
             entry = line;
     }
-    QVERIFY2(!entry.isEmpty(), qPrintable(m_listing));
+    QVERIFY2(!entry.isEmpty(), qPrintable(listing));
     const QStringList fields = entry.split(u' ', Qt::SkipEmptyParts);
     QCOMPARE(fields[0], mode);
     QCOMPARE(fields[1], QStringLiteral("root/root"));
@@ -400,15 +492,20 @@ void TestPackage::layout() {
 
 void TestPackage::dependsCoversEveryLoadedLibrary_data() {
     QTest::addColumn<QString>("executable");
-    QTest::newRow("program") << QStringLiteral("/usr/libexec/clipvane/clipvane");
-    QTest::newRow("carried ffmpeg") << QString();
+    QTest::addColumn<bool>("window"); // the window's package is installed too
+    QTest::newRow("command") << QStringLiteral("/usr/libexec/clipvane/clipvane") << false;
+    QTest::newRow("command line") << QStringLiteral("/usr/libexec/clipvane/clipvane-cli") << false;
+    QTest::newRow("carried ffmpeg") << QString() << false;
+    QTest::newRow("window") << QStringLiteral("/usr/libexec/clipvane/clipvane-window") << true;
 }
 
-// Every library the loader finds for the program, and for the ffmpeg it carries once
-// written out as a run writes it, must come from a package that installing the .deb
-// brings in: one named in Depends, or one of their dependencies.
+// Every library the loader finds for a program, and for the ffmpeg it carries once
+// written out as a run writes it, must come from a package that installing its .deb
+// brings in: one named in Depends, or one of their dependencies. The command and the
+// ffmpeg have the command's package alone.
 void TestPackage::dependsCoversEveryLoadedLibrary() {
     QFETCH(QString, executable);
+    QFETCH(bool, window);
 
     QTemporaryDir transcoderFolder;
     QVERIFY(transcoderFolder.isValid());
@@ -426,7 +523,8 @@ void TestPackage::dependsCoversEveryLoadedLibrary() {
 
     const QStringList libraries = SharedLibraries(executable);
     QVERIFY(libraries.size() > 3);
-    const QSet<QString> closure = DependencyClosure(m_depends);
+    const QSet<QString> closure =
+        DependencyClosure(window ? m_cli.depends + u',' + m_gui.depends : m_cli.depends);
     const QHash<QString, QString> owners = OwnersOf(libraries);
     QStringList uncovered;
     for (const QString& library : libraries) {
@@ -441,13 +539,23 @@ void TestPackage::dependsCoversEveryLoadedLibrary() {
 // the program follows to its own folder.
 void TestPackage::unpackedProgramRuns() {
     const Ran version =
-        RunTool(installed(QStringLiteral("/usr/bin/clipvane")), {QStringLiteral("--version")});
+        RunTool(installedCli(QStringLiteral("/usr/bin/clipvane")), {QStringLiteral("--version")});
     QCOMPARE(version.status, 0);
     QCOMPARE(version.out, QStringLiteral("Clipvane %1\n").arg(kVersion));
 }
 
-// A conversion from the command line with the unpacked program and no display: the
-// ffmpeg it carries is written out and runs with the libraries the package depends on.
+// Without the window's package, a start that would open the window says what is missing
+// instead of failing obscurely.
+void TestPackage::commandAloneSaysTheWindowIsMissing() {
+    const Ran ran = RunTool(installedCli(QStringLiteral("/usr/bin/clipvane")), {});
+    QCOMPARE(ran.status, 1);
+    QCOMPARE(ran.out, QString());
+    QVERIFY2(ran.err.startsWith(QStringLiteral("clipvane: the window is not installed")),
+             qPrintable(ran.err));
+}
+
+// A conversion from the command line with the command's package alone and no display:
+// the ffmpeg it carries is written out and runs with the libraries the package depends on.
 void TestPackage::unpackedProgramConvertsToMp3() {
     QTemporaryDir work;
     QVERIFY(work.isValid());
@@ -472,7 +580,7 @@ void TestPackage::unpackedProgramConvertsToMp3() {
         environment.remove(QString::fromLatin1(display));
     environment.insert(QStringLiteral("TEMP"), transcoderFolder);
     program.setProcessEnvironment(environment);
-    program.start(installed(QStringLiteral("/usr/bin/clipvane")),
+    program.start(installedCli(QStringLiteral("/usr/bin/clipvane")),
                   {QStringLiteral("--convert"), QStringLiteral("--profile"),
                    QStringLiteral("MP3 Sound (MP3)"), QStringLiteral("--output-folder"), results,
                    source});

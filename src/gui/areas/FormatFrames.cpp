@@ -3,6 +3,8 @@
 
 #include "core/Failure.h"
 #include "core/Settings.h"
+#include "engine/CarriedFormats.h"
+#include "gui/Caption.h"
 #include "gui/areas/ProfileBox.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileFormValues.h"
@@ -14,7 +16,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace clipvane {
@@ -113,6 +118,26 @@ void appendItems(QComboBox* box, const QStringList& items) {
     }
 }
 
+// Where the profile box marks the items it holds for presets: true for a preset, false
+// for the separator above them.
+constexpr int kPresetRole = Qt::UserRole + 1;
+
+// Items the carried FFmpeg cannot write stay in their places, shown disabled, and their
+// tooltip tells why; a typed value is still taken as it is.
+void markUnwritable(QComboBox* box, QString (*problem)(const QString&)) {
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    if (model == nullptr)
+        return;
+    for (int i = 0; i < box->count(); ++i) {
+        const QString why = problem(box->itemText(i));
+        if (why.isEmpty())
+            continue;
+        QStandardItem* item = model->item(i);
+        item->setEnabled(false);
+        item->setToolTip(QStringLiteral("Cannot be written: ") + why + QLatin1Char('.'));
+    }
+}
+
 } // namespace
 
 FormatFrames::FormatFrames(QWidget* parent)
@@ -124,8 +149,21 @@ FormatFrames::FormatFrames(QWidget* parent)
     Combo1->setAccessibleName(QStringLiteral("Profile"));
     // Room for most names; a longer one is cut short in the box, never widening the window.
     Combo1->setMinimumContentsLength(16);
-    auto* profileLayout = new QHBoxLayout(Frame3);
-    profileLayout->addWidget(Combo1, 1);
+    SavePreset = new QPushButton(Frame3);
+    SavePreset->setObjectName(QStringLiteral("SavePreset"));
+    SetCaption(SavePreset, QStringLiteral("Sa&ve as Preset..."));
+    SavePreset->setToolTip(QStringLiteral("Keep the Custom Format settings under a name"));
+    DeletePreset = new QPushButton(Frame3);
+    DeletePreset->setObjectName(QStringLiteral("DeletePreset"));
+    SetCaption(DeletePreset, QStringLiteral("Delete Pr&eset"));
+    DeletePreset->setToolTip(QStringLiteral("Remove the chosen preset"));
+    for (QPushButton* button : {SavePreset, DeletePreset})
+        button->setAutoDefault(true); // Enter and Return press it, as Space does
+    auto* profileLayout = new QGridLayout(Frame3);
+    profileLayout->addWidget(Combo1, 0, 0, 1, 3);
+    profileLayout->addWidget(SavePreset, 1, 1);
+    profileLayout->addWidget(DeletePreset, 1, 2);
+    profileLayout->setColumnStretch(0, 1);
 
     Frame4 = makeFrame(QStringLiteral("Frame4"), QStringLiteral("Video (Profile = Custom Format)"),
                        this);
@@ -215,14 +253,75 @@ void FormatFrames::FillFormatLists() {
     appendItems(Combo5, Catalogue::audioBitrates());
     appendItems(Combo6, Catalogue::sampleRates());
     appendItems(Combo9, Catalogue::extensions());
+    markUnwritable(Combo2, &CarriedFormats::videoCodecProblem);
+    markUnwritable(Combo4, &CarriedFormats::audioCodecProblem);
+    markUnwritable(Combo9, &CarriedFormats::extensionProblem);
 }
 
 void FormatFrames::EnableCustomFormat() {
-    const bool custom = Combo1->currentText() == Catalogue::customFormat();
+    const bool preset = presetChosen();
+    const bool custom = Combo1->currentText() == Catalogue::customFormat() || preset;
     for (QWidget* control :
          std::initializer_list<QWidget*>{Combo9, Combo2, Combo3, Combo4, Combo5, Combo6, Combo7,
                                          Combo8, Check1, Check2, Option1, Option2})
         control->setEnabled(custom);
+    SavePreset->setEnabled(custom);
+    DeletePreset->setEnabled(preset);
+}
+
+void FormatFrames::setPresetNames(const QStringList& names) {
+    const QString chosen = Combo1->currentIndex() < 0 ? QString() : Combo1->currentText();
+    {
+        // Rebuilding the list is no choice of the user's: the box keeps its choice when
+        // that is still an item, and says nothing of the steps in between.
+        const QSignalBlocker quiet(Combo1);
+        for (int i = Combo1->count() - 1; i >= 0; --i)
+            if (Combo1->itemData(i, kPresetRole).isValid())
+                Combo1->removeItem(i);
+        if (!names.isEmpty()) {
+            Combo1->insertSeparator(Combo1->count());
+            Combo1->setItemData(Combo1->count() - 1, false, kPresetRole);
+            for (const QString& name : names) {
+                Combo1->addItem(name);
+                Combo1->setItemData(Combo1->count() - 1, true, kPresetRole);
+            }
+        }
+        Combo1->setCurrentIndex(
+            chosen.isEmpty() ? -1
+                             : Combo1->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    EnableCustomFormat();
+}
+
+QStringList FormatFrames::presetNames() const {
+    QStringList names;
+    for (int i = 0; i < Combo1->count(); ++i)
+        if (Combo1->itemData(i, kPresetRole).toBool())
+            names.append(Combo1->itemText(i));
+    return names;
+}
+
+bool FormatFrames::presetChosen() const {
+    const int index = Combo1->currentIndex();
+    return index >= 0 && Combo1->itemData(index, kPresetRole).toBool();
+}
+
+QString FormatFrames::profileForRun() const {
+    return presetChosen() ? Catalogue::customFormat() : Combo1->currentText();
+}
+
+void FormatFrames::applyCustomValues(const ProfileFormValues& values) {
+    setBoxText(Combo2, values.Combo2);
+    setBoxText(Combo3, values.Combo3);
+    setBoxText(Combo7, values.Combo7);
+    setBoxText(Combo8, values.Combo8);
+    setBoxText(Combo9, values.Combo9);
+    setBoxText(Combo4, values.Combo4);
+    setBoxText(Combo5, values.Combo5);
+    setBoxText(Combo6, values.Combo6);
+    Check1->setCheckState(values.Check1 ? Qt::Checked : Qt::Unchecked);
+    Check2->setCheckState(values.Check2 ? Qt::Checked : Qt::Unchecked);
+    setChannels(values.Option1, values.Option2);
 }
 
 bool FormatFrames::selectProfile(const QString& profile) {

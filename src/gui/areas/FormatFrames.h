@@ -7,6 +7,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 
 namespace clipvane {
@@ -29,9 +30,23 @@ public:
     // Appends every catalogue item to its box; clears nothing and selects nothing.
     void FillFormatLists();
 
-    // Enables the twelve custom-format controls when the profile is "Custom Format",
-    // disables them otherwise. Contents, check states and selections stay as they are.
+    // Enables the twelve custom-format controls when the profile is "Custom Format" (or a
+    // preset, which is a custom format of the user's own), disables them otherwise.
+    // Contents, check states and selections stay as they are.
     void EnableCustomFormat();
+
+    // Puts the user's presets after the catalogue's profiles, under a separator; with no
+    // preset the profile box holds the catalogue's profiles only. The choice stays when
+    // its item is still there.
+    void setPresetNames(const QStringList& names);
+    QStringList presetNames() const;
+    // True when the chosen item of the profile box is one of the user's presets.
+    bool presetChosen() const;
+    // The profile a run converts with: "Custom Format" for a preset, whose values stand in
+    // the custom boxes; otherwise the box's text.
+    QString profileForRun() const;
+    // Puts a whole set of custom values into the custom boxes at once.
+    void applyCustomValues(const ProfileFormValues& values);
 
     // Selects the profile with exactly this text. An unknown text changes nothing and
     // answers false: the profile box only ever shows one of its own items or nothing.
@@ -59,7 +74,9 @@ public:
     QGroupBox* Frame4 = nullptr;
     QGroupBox* Frame5 = nullptr;
 
-    QComboBox* Combo1 = nullptr; // profile
+    QComboBox* Combo1 = nullptr;         // profile
+    QPushButton* SavePreset = nullptr;   // "Save as Preset..."
+    QPushButton* DeletePreset = nullptr; // "Delete Preset"
 
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;

@@ -101,7 +101,7 @@ void IntakeArea::PushButton4_Click() {
     // The answer is stored as typed (above); only the pattern forgives a leading dot.
     trap.step(118, [&] { rows = FolderTreeRows(folder, AddAllPattern(answer), walkHooks()); });
     for (const QString& row : rows)
-        trap.step(134, [&] { m_list.append(row); });
+        trap.step(134, [&] { m_list.append(row, folder); });
     trap.step(138, [&] {
         if (!alreadyBusy)
             m_window.setCursor(Qt::ArrowCursor);
@@ -110,8 +110,8 @@ void IntakeArea::PushButton4_Click() {
 
 void IntakeArea::ListView1_OLEDragDrop(const QStringList& paths) {
     // No error trap and no busy pointer: items that vanished are skipped by the walk.
-    for (const QString& row : DroppedItemRows(paths, walkHooks()))
-        m_list.append(row);
+    for (const DroppedRow& row : DroppedItems(paths, walkHooks()))
+        m_list.append(row.path, row.base);
 }
 
 } // namespace clipvane

@@ -1,17 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/areas/JobListArea.h"
 
+#include "batch/SourceSummary.h"
 #include "gui/PointerFeedback.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QFutureWatcher>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPromise>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 #include <QUrl>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace clipvane {
 
@@ -74,6 +84,13 @@ private:
 
 // Where a row keeps how its file ended (FileOutcome::Kind), beside its icon and tooltip.
 constexpr int kMarkRole = Qt::UserRole + 1;
+// The folder the row's file was added from.
+constexpr int kBaseRole = Qt::UserRole + 2;
+// The rest of the row's outcome: its detail and the transcoder's last lines.
+constexpr int kDetailRole = Qt::UserRole + 3;
+constexpr int kLinesRole = Qt::UserRole + 4;
+// Waiting to be converted again.
+constexpr int kQueuedRole = Qt::UserRole + 5;
 
 QStyle::StandardPixmap IconOf(FileOutcome::Kind kind) {
     switch (kind) {
@@ -95,7 +112,8 @@ QStyle::StandardPixmap IconOf(FileOutcome::Kind kind) {
 
 // Exchanges the marks of two rows, as a move exchanges their texts.
 void SwapMarks(QTreeWidgetItem* a, QTreeWidgetItem* b) {
-    for (int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), kMarkRole}) {
+    for (int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), kMarkRole, kBaseRole,
+                     kDetailRole, kLinesRole, kQueuedRole}) {
         const QVariant kept = a->data(0, role);
         a->setData(0, role, b->data(0, role));
         b->setData(0, role, kept);
@@ -138,10 +156,67 @@ JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
     setDropIndicatorShown(false);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
+    m_readers.setMaxThreadCount(1);
 }
 
-void JobListArea::append(const QString& text) {
-    setRowText(new QTreeWidgetItem(this), text);
+QString JobListArea::rowToolTip(int row) {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr)
+        return {};
+    const QString path = item->text(0);
+    const auto facts = m_sourceFacts.constFind(path);
+    if (facts == m_sourceFacts.cend()) {
+        describe(path);
+        return item->toolTip(0);
+    }
+    return facts->isEmpty() ? item->toolTip(0) : item->toolTip(0) + u'\n' + *facts;
+}
+
+void JobListArea::describe(const QString& path) {
+    if (m_reading.contains(path))
+        return;
+    m_reading.insert(path);
+    auto promise = std::make_shared<QPromise<QString>>();
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, path] {
+        m_reading.remove(path);
+        if (watcher->future().resultCount() > 0)
+            m_sourceFacts.insert(path, watcher->future().result());
+        watcher->deleteLater();
+        // A tooltip still showing for this file gets what was read.
+        if (!QToolTip::isVisible())
+            return;
+        const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+        QTreeWidgetItem* item = itemAt(at);
+        if (item != nullptr && item->text(0) == path)
+            QToolTip::showText(QCursor::pos(), rowToolTip(indexOfTopLevelItem(item)), viewport(),
+                               visualItemRect(item));
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    m_readers.start([promise, path] {
+        promise->addResult(DescribeSource(path));
+        promise->finish();
+    });
+}
+
+bool JobListArea::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (QTreeWidgetItem* item = itemAt(help->pos())) {
+            QToolTip::showText(help->globalPos(), rowToolTip(indexOfTopLevelItem(item)), viewport(),
+                               visualItemRect(item));
+            return true;
+        }
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
+void JobListArea::append(const QString& text, const QString& base) {
+    auto* item = new QTreeWidgetItem(this);
+    setRowText(item, text);
+    if (!base.isEmpty())
+        item->setData(0, kBaseRole, base);
 }
 
 void JobListArea::setRowText(QTreeWidgetItem* item, const QString& text) {
@@ -156,6 +231,53 @@ void JobListArea::markRow(int row, const FileOutcome& outcome) {
     item->setIcon(0, style()->standardIcon(IconOf(outcome.kind), nullptr, this));
     item->setToolTip(0, outcome.toolTip(item->text(0)));
     item->setData(0, kMarkRole, static_cast<int>(outcome.kind));
+    item->setData(0, kDetailRole, outcome.detail);
+    item->setData(0, kLinesRole, outcome.transcoderLines);
+}
+
+std::optional<FileOutcome> JobListArea::rowOutcome(int row) const {
+    const std::optional<FileOutcome::Kind> kind = rowMark(row);
+    if (!kind)
+        return std::nullopt;
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return FileOutcome{*kind, item->data(0, kDetailRole).toString(),
+                       item->data(0, kLinesRole).toString()};
+}
+
+void JobListArea::clearRowMark(int row) {
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr)
+        return;
+    for (int role : {int(Qt::DecorationRole), kMarkRole, kDetailRole, kLinesRole, kQueuedRole})
+        item->setData(0, role, QVariant());
+    // Without its mark the row's tooltip is its path again.
+    setRowText(item, item->text(0));
+}
+
+void JobListArea::setRowQueued(int row, bool queued) {
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setData(0, kQueuedRole, queued ? QVariant(true) : QVariant());
+}
+
+bool JobListArea::rowQueued(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item != nullptr && item->data(0, kQueuedRole).toBool();
+}
+
+int JobListArea::selectedRow() const {
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+}
+
+void JobListArea::removeRows(QList<int> rows) {
+    if (m_pointer.isBusy())
+        return;
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : std::as_const(rows))
+        delete topLevelItem(row);
+    // As after any removal, a remembered moving row could now name another file.
+    m_movingRow = -1;
 }
 
 std::optional<FileOutcome::Kind> JobListArea::rowMark(int row) const {
@@ -166,13 +288,8 @@ std::optional<FileOutcome::Kind> JobListArea::rowMark(int row) const {
 }
 
 void JobListArea::clearRowMarks() {
-    for (int row = 0; row < rowCount(); ++row) {
-        QTreeWidgetItem* item = topLevelItem(row);
-        for (int role : {int(Qt::DecorationRole), kMarkRole})
-            item->setData(0, role, QVariant());
-        // Without its mark the row's tooltip is its path again.
-        setRowText(item, item->text(0));
-    }
+    for (int row = 0; row < rowCount(); ++row)
+        clearRowMark(row);
 }
 
 int JobListArea::rowCount() const {
@@ -182,6 +299,11 @@ int JobListArea::rowCount() const {
 QString JobListArea::rowText(int row) const {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? item->text(0) : QString();
+}
+
+QString JobListArea::rowBase(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->data(0, kBaseRole).toString() : QString();
 }
 
 QStringList JobListArea::rows() const {
@@ -220,6 +342,8 @@ void JobListArea::clearRows() {
     if (m_pointer.isBusy())
         return;
     clear();
+    // Read again when added again: the file may have changed meanwhile.
+    m_sourceFacts.clear();
     m_movingRow = -1;
 }
 
@@ -281,6 +405,15 @@ void JobListArea::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // The Menu key (and Shift+F10) open the context menu on the selected row; taken here,
+    // so it opens once whichever way the key arrives.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     QTreeWidget::keyPressEvent(event);
 }
 
@@ -296,6 +429,27 @@ void JobListArea::dragMoveEvent(QDragMoveEvent* event) {
         event->ignore();
     else
         event->acceptProposedAction();
+}
+
+void JobListArea::contextMenuEvent(QContextMenuEvent* event) {
+    // The press that opened the menu never gets its release here (the menu takes it): the
+    // move it began ends now, or the next pointer move would carry the row along.
+    m_rowMoveActive = false;
+    viewport()->unsetCursor();
+    QPoint global = event->globalPos();
+    int row = -1;
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        if (QTreeWidgetItem* item = itemAt(viewport()->mapFromGlobal(global)))
+            row = indexOfTopLevelItem(item);
+    } else {
+        // From the keyboard: on the selected row, the menu under it.
+        row = selectedRow();
+        const QRect place = row >= 0 ? visualItemRect(topLevelItem(row)) : QRect();
+        global = viewport()->mapToGlobal(place.isValid() ? place.bottomLeft()
+                                                         : viewport()->rect().center());
+    }
+    event->accept();
+    emit rowMenuRequested(global, row);
 }
 
 void JobListArea::dropEvent(QDropEvent* event) {

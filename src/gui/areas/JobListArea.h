@@ -4,7 +4,10 @@
 #include "batch/FileOutcome.h"
 
 #include <QCursor>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 #include <optional>
@@ -18,7 +21,8 @@ class PointerFeedback;
 // pressing on a row and dragging it, which exchanges its text with the row under the
 // pointer. Dropped local files are handed on through filesDropped. Rows are indexed from 0.
 // A path too long for the column is elided in the middle, so its file name stays in view;
-// the row's tooltip holds the whole path.
+// the row's tooltip holds the whole path, its outcome and what the file holds (length,
+// picture, sound, size), read off the window's thread the first time it is asked for.
 class JobListArea : public QTreeWidget {
     Q_OBJECT
 public:
@@ -30,9 +34,12 @@ public:
 
     explicit JobListArea(PointerFeedback& pointer, QWidget* parent = nullptr);
 
-    void append(const QString& text);
+    // base is the folder the file was added from (a whole folder's tree), empty for a file
+    // added on its own; it travels with the row's text when rows are moved.
+    void append(const QString& text, const QString& base = QString());
     int rowCount() const;
     QString rowText(int row) const;
+    QString rowBase(int row) const;
     QStringList rows() const;
 
     // The mark a run leaves on a row it passed: an icon for how the file ended and a
@@ -40,7 +47,23 @@ public:
     // a mark moves with the text when rows are moved.
     void markRow(int row, const FileOutcome& outcome);
     std::optional<FileOutcome::Kind> rowMark(int row) const;
+    std::optional<FileOutcome> rowOutcome(int row) const;
+    void clearRowMark(int row);
     void clearRowMarks();
+
+    // Rows waiting to be converted again by the next run of queued rows only; the flag
+    // travels with the row's text, as its mark does.
+    void setRowQueued(int row, bool queued);
+    bool rowQueued(int row) const;
+
+    // The selected row, or -1.
+    int selectedRow() const;
+
+    // The whole tooltip of a row as it is shown now: its own tooltip and, once read, what
+    // its file holds. Asking starts the reading when it has not been started.
+    QString rowToolTip(int row);
+    // Removes the given rows unless the window is busy.
+    void removeRows(QList<int> rows);
 
     // Creates the one column and sets its width (7000 twips, about 467 pixels).
     void addVideoColumn();
@@ -61,6 +84,9 @@ public:
 signals:
     // Local files dropped on the list, in the order of the drag data.
     void filesDropped(const QStringList& paths);
+    // The context menu is asked for (right button or the Menu key) at a place on the
+    // screen, on the given row (-1: on no row).
+    void rowMenuRequested(const QPoint& globalPosition, int row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -71,12 +97,21 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void moveStep(const QPoint& position, qreal screenY);
     static void setRowText(QTreeWidgetItem* item, const QString& text);
 
+    void describe(const QString& path);
+
     PointerFeedback& m_pointer;
+    // What each file holds, by path, once read; the files being read.
+    QHash<QString, QString> m_sourceFacts;
+    QSet<QString> m_reading;
+    // One file at a time, whatever the pointer passes over.
+    QThreadPool m_readers;
     std::optional<QCursor> m_dragPointer;
     bool m_rowMoveActive = false;
     int m_movingRow = -1;

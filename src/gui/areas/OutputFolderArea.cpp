@@ -34,6 +34,7 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     Frame6 = new QWidget(this);
     Text2 = new QLineEdit(Frame6);
     PushButton2 = new QPushButton(QStringLiteral("..."), Frame6);
+    KeepFolders = new QCheckBox(this);
     SkipExisting = new QCheckBox(this);
 
     Option3->setObjectName(QStringLiteral("Option3"));
@@ -41,6 +42,13 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     Frame6->setObjectName(QStringLiteral("Frame6"));
     Text2->setObjectName(QStringLiteral("Text2"));
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    KeepFolders->setObjectName(QStringLiteral("KeepFolders"));
+    SetCaption(KeepFolders, QStringLiteral("K&eep the folders' structure"));
+    KeepFolders->setAccessibleName(CaptionOf(KeepFolders));
+    KeepFolders->setToolTip(
+        QStringLiteral("The results of the files added from a folder go to the same folders below "
+                       "the output folder; files added on their own go to the output folder "
+                       "itself"));
     SkipExisting->setObjectName(QStringLiteral("SkipExisting"));
     SetCaption(SkipExisting, QStringLiteral("S&kip files whose result already exists"));
     SkipExisting->setAccessibleName(CaptionOf(SkipExisting));
@@ -66,7 +74,8 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     layout->addWidget(Option3, 0, 0);
     layout->addWidget(Frame6, 1, 0);
     layout->addWidget(Option4, 2, 0);
-    layout->addWidget(SkipExisting, 3, 0);
+    layout->addWidget(KeepFolders, 3, 0);
+    layout->addWidget(SkipExisting, 4, 0);
 
     // A program change of the selection counts as a click, as the user's does.
     connect(Option3, &QRadioButton::toggled, this, [this](bool on) {
@@ -82,17 +91,27 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     connect(PushButton2, &QPushButton::clicked, this, [this] { PushButton2_Click(); });
     connect(SkipExisting, &QCheckBox::toggled, this,
             [this](bool on) { storeAtOnce(QStringLiteral("SkipExisting"), TruthText(on)); });
+    connect(KeepFolders, &QCheckBox::toggled, this,
+            [this](bool on) { storeAtOnce(QStringLiteral("KeepFolders"), TruthText(on)); });
 }
 
-void OutputFolderArea::restoreSkipExisting() {
+void OutputFolderArea::restoreCheck(QCheckBox* box, const QString& key) {
     bool on = false;
     try {
-        on = ToTruth(m_settings.read(QStringLiteral("SkipExisting"), QStringLiteral("False")));
+        on = ToTruth(m_settings.read(key, QStringLiteral("False")));
     } catch (const Failure&) {
         // A value that is no truth value counts as the default.
     }
-    const QSignalBlocker quiet(SkipExisting);
-    SkipExisting->setChecked(on);
+    const QSignalBlocker quiet(box);
+    box->setChecked(on);
+}
+
+void OutputFolderArea::restoreSkipExisting() {
+    restoreCheck(SkipExisting, QStringLiteral("SkipExisting"));
+}
+
+void OutputFolderArea::restoreKeepFolders() {
+    restoreCheck(KeepFolders, QStringLiteral("KeepFolders"));
 }
 
 void OutputFolderArea::OptionClick() {
@@ -104,6 +123,8 @@ void OutputFolderArea::OptionClick() {
 
 void OutputFolderArea::updateFolderEnabled() {
     Frame6->setEnabled(Option3->isChecked());
+    // Beside its source a result is in its own folder already; the box keeps its state.
+    KeepFolders->setEnabled(!Option4->isChecked());
 }
 
 void OutputFolderArea::PushButton2_Click() {

@@ -17,7 +17,9 @@ class Settings;
 
 // "Save Option": results go either to the folder in Text2 (Option3) or beside each
 // source file (Option4). The choice and the folder text are stored as soon as they change.
-// Below them, SkipExisting leaves out the sources whose result already exists.
+// Below them, KeepFolders puts the results of a folder's files into the same folders below
+// Text2 (usable with Option3 only), and SkipExisting leaves out the sources whose result
+// already exists.
 class OutputFolderArea : public QGroupBox {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ public:
     QWidget* Frame6;
     QLineEdit* Text2;
     QPushButton* PushButton2;
+    QCheckBox* KeepFolders;
     QCheckBox* SkipExisting;
 
     // Stores both options and enables the folder box when Option3 is chosen. Runs on
@@ -43,9 +46,12 @@ public:
     // Shows the remembered choice of SkipExisting (off when none, or one that is no truth
     // value, is stored).
     void restoreSkipExisting();
+    // The same for KeepFolders.
+    void restoreKeepFolders();
 
 private:
     void storeAtOnce(const QString& key, const QString& value);
+    void restoreCheck(QCheckBox* box, const QString& key);
 
     Settings& m_settings;
     Dialogs& m_dialogs;

@@ -128,9 +128,21 @@ void RunArea::PushButton5_Click() {
     m_window.beginRun();
     // The list is not cleared under a run: its rows are the run's jobs.
     m_window.PushButton3->setEnabled(false);
-    m_window.ListView1->clearRowMarks();
     m_summary = RunSummary{};
-    m_summary.files = m_window.ListView1->rowCount();
+    if (m_queuedOnly) {
+        // Only the queued rows lose their marks; the others keep how their files ended.
+        JobListArea& list = *m_window.ListView1;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            if (!list.rowQueued(row))
+                continue;
+            list.clearRowMark(row);
+            list.setRowQueued(row, true);
+            ++m_summary.files;
+        }
+    } else {
+        m_window.ListView1->clearRowMarks();
+        m_summary.files = m_window.ListView1->rowCount();
+    }
     m_clock.start();
     emit runStarted(m_summary.files);
     setBusy(true);
@@ -160,6 +172,20 @@ void RunArea::PushButton5_Click() {
 }
 
 RunArea::~RunArea() = default;
+
+void RunArea::convertAgain(const QList<int>& rows) {
+    if (m_running || rows.isEmpty())
+        return;
+    JobListArea& list = *m_window.ListView1;
+    // Only these rows: rows queued by a start that never ran are not taken along.
+    for (int row = 0; row < list.rowCount(); ++row)
+        list.setRowQueued(row, false);
+    for (int row : rows)
+        list.setRowQueued(row, true);
+    m_queuedOnly = true;
+    PushButton5_Click();
+    m_queuedOnly = false;
+}
 
 bool RunArea::placeTranscoder() {
     try {
@@ -191,8 +217,17 @@ void RunArea::convertRows() {
     m_progress.start(0);
 
     JobListArea& list = *m_window.ListView1;
-    for (int row = 0; row < list.rowCount(); ++row)
+    // A run of queued rows ("Convert Again") takes those rows only; the others keep how
+    // their files ended.
+    const bool queuedOnly = m_queuedOnly;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (queuedOnly) {
+            if (!list.rowQueued(row))
+                continue;
+            list.setRowQueued(row, false);
+        }
         m_rowOfJob.insert(runner.append(JobSettings{}), list.model()->index(row, 0));
+    }
     m_progress.setFiles(runner.total());
     followListChanges();
 
@@ -281,15 +316,20 @@ bool RunArea::prepareJob(int id, JobSettings& settings) {
         bar.setValue(static_cast<int>(std::lround(static_cast<double>(number) / files * 100.0)));
     });
     QString source;
-    trap.step(114, [&] { source = list.rowText(index.row()); });
+    QString base;
+    trap.step(114, [&] {
+        source = list.rowText(index.row());
+        base = list.rowBase(index.row());
+    });
     trap.step(116, [&] { bar.setFormat(QStringLiteral("Processing: ") + FileNameOfPath(source)); });
     // The new value and text are painted before the file's conversion begins.
     trap.step(118, [&] { bar.repaint(); });
     trap.step(120, [&] {
         settings.source = source;
-        settings.profile = m_window.Formats->Combo1->currentText();
+        settings.profile = m_window.Formats->profileForRun();
         settings.values = currentValues();
         settings.skipExisting = m_window.Frame1->SkipExisting->isChecked();
+        settings.base = base;
     });
     m_numberOfJob.insert(id, number);
     return true;
@@ -318,7 +358,7 @@ void RunArea::onJobProgress(int id, const TranscodeProgress& progress) {
 void RunArea::onJobFinished(int id, const ConvertResult& result) {
     m_progress.fileEnded(id);
     const QString source = m_runner->settings(id).source;
-    const FileOutcome outcome = FileOutcome::of(result);
+    const FileOutcome outcome = FileOutcome::of(result, source);
     m_summary.count(outcome.kind);
     markRow(id, source, outcome);
     // The component's own events for the file: a refusal is told, a conversion that
@@ -426,6 +466,7 @@ ProfileFormValues RunArea::currentValues() const {
     values.Option3 = m_window.Frame1->Option3->isChecked();
     values.Option4 = m_window.Frame1->Option4->isChecked();
     values.Text2 = m_window.Frame1->Text2->text();
+    values.KeepFolders = m_window.Frame1->KeepFolders->isChecked();
     return values;
 }
 

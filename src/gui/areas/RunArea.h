@@ -59,6 +59,11 @@ public:
     // How many files may convert at once, from the next file on.
     void setFilesAtOnce(int files);
 
+    // Converts the given rows once more (list positions from 0), through the same start
+    // as "Start Converting": when the run starts their marks go, the other rows keep theirs
+    // and are left out. Nothing happens while a run goes on.
+    void convertAgain(const QList<int>& rows);
+
 signals:
     void runStarted(int files);
     // index counts from 1 up to files.
@@ -103,6 +108,7 @@ private:
     };
     QList<Message> m_messages;
     bool m_showingMessage = false;
+    bool m_queuedOnly = false; // this run converts the queued rows only
     RunSummary m_summary;
     RunProgress m_progress;
     QElapsedTimer m_clock;

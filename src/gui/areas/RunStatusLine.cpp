@@ -23,7 +23,6 @@ RunStatusLine::RunStatusLine(QWidget* parent)
     setObjectName(QStringLiteral("RunStatusLine"));
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("RunStatus"));
-    m_text->setAccessibleName(QStringLiteral("Run status"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long file name must not widen the window; the label is cut instead.
@@ -31,7 +30,9 @@ RunStatusLine::RunStatusLine(QWidget* parent)
     m_text->setMinimumHeight(m_text->fontMetrics().height());
     m_stop = new QPushButton(kStopCaption, this);
     m_stop->setObjectName(QStringLiteral("StopButton"));
-    m_stop->setAccessibleName(QStringLiteral("Stop the run"));
+    // Read as its caption, as every button is; what it does is its description.
+    m_stop->setAccessibleName(kStopCaption);
+    m_stop->setAccessibleDescription(QStringLiteral("Stop the run"));
     m_stop->setToolTip(QStringLiteral("Cancel the file being converted and convert no more"));
     m_stop->setVisible(false);
     m_stop->setAutoDefault(true); // Enter and Return press it, as Space does
@@ -78,9 +79,17 @@ void RunStatusLine::showRunningFiles(const QString& text) {
         m_text->setText(text);
 }
 
+// The line's text is what assistive technology reads of it: a label without an accessible
+// name of its own is named by its text, and QLabel::setText announces each change with a
+// QAccessibleEvent (NameChanged), so that a screen reader follows the run. A fixed name
+// would hide the text and silence the announcements.
+void RunStatusLine::showText(const QString& text) {
+    m_text->setText(text);
+}
+
 void RunStatusLine::runStarted(int files) {
     Q_UNUSED(files);
-    m_text->clear();
+    showText(QString());
     m_fileName.clear();
     m_stop->setVisible(true);
 }
@@ -88,17 +97,17 @@ void RunStatusLine::runStarted(int files) {
 void RunStatusLine::fileStarted(int index, int files, const QString& source) {
     m_fileName = FileNameOfPath(source);
     if (filesAtOnce() == 1)
-        m_text->setText(FileStatusText(index, files, m_fileName, TranscodeProgress{}));
+        showText(FileStatusText(index, files, m_fileName, TranscodeProgress{}));
 }
 
 void RunStatusLine::fileProgressed(int index, int files, const TranscodeProgress& progress) {
     if (filesAtOnce() == 1)
-        m_text->setText(FileStatusText(index, files, m_fileName, progress));
+        showText(FileStatusText(index, files, m_fileName, progress));
 }
 
 void RunStatusLine::runEnded(const RunSummary& summary) {
     m_stop->setVisible(false);
-    m_text->setText(summary.text());
+    showText(summary.text());
 }
 
 QString RunStatusLine::text() const {

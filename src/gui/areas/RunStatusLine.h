@@ -45,6 +45,8 @@ signals:
     void filesAtOnceChanged(int files);
 
 private:
+    void showText(const QString& text);
+
     QLabel* m_text = nullptr;
     QPushButton* m_stop = nullptr;
     QSpinBox* m_filesAtOnce = nullptr;

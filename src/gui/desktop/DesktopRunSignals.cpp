@@ -30,13 +30,15 @@ bool SessionBusNamed() {
 } // namespace
 
 DesktopRunSignals::DesktopRunSignals(QObject* parent)
-    : QObject(parent) {
-    if (SessionBusNamed())
-        m_connected = QDBusConnection::sessionBus().isConnected();
-}
+    : QObject(parent) {}
 
+// Connecting starts the bus's thread and waits for the bus to answer. The window is built
+// before it is first painted, and nothing is said to the desktop until a run starts, so
+// the connection is made when it is first needed.
 bool DesktopRunSignals::available() const {
-    return m_connected;
+    if (!m_connected)
+        m_connected = SessionBusNamed() && QDBusConnection::sessionBus().isConnected();
+    return *m_connected;
 }
 
 void DesktopRunSignals::showProgress(double fraction, int filesLeft) {
@@ -66,7 +68,7 @@ void DesktopRunSignals::clearProgress() {
 }
 
 void DesktopRunSignals::notify(const QString& title, const QString& text) {
-    if (!m_connected)
+    if (!available())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"),
@@ -81,7 +83,7 @@ void DesktopRunSignals::notify(const QString& title, const QString& text) {
 }
 
 void DesktopRunSignals::sendLauncherUpdate(const QVariantMap& properties) {
-    if (!m_connected)
+    if (!available())
         return;
     QDBusMessage signal = QDBusMessage::createSignal(
         kLauncherPath, QStringLiteral("com.canonical.Unity.LauncherEntry"),

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QDBusConnection;
 
 namespace clipvane {
@@ -21,7 +23,8 @@ public:
 
     explicit DesktopRunSignals(QObject* parent = nullptr);
 
-    // True when a session bus answered.
+    // True when a session bus answered. The bus is reached when this is first asked, by
+    // this or by the first message to the desktop.
     bool available() const;
 
     // fraction from 0 to 1 of the whole run; filesLeft counts the file being converted.
@@ -34,7 +37,7 @@ public:
 private:
     void sendLauncherUpdate(const QVariantMap& properties);
 
-    bool m_connected = false;
+    mutable std::optional<bool> m_connected; // unset until the bus is first needed
     bool m_showing = false;
     int m_lastPermille = -1;
     int m_lastFilesLeft = -1;

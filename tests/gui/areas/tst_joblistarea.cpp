@@ -83,8 +83,13 @@ void TestJobListArea::cleanup() {
 }
 
 JobListArea& TestJobListArea::fill(const QStringList& rows) {
-    if (!m_h->window)
+    if (!m_h->window) {
         m_h->start();
+        // The list's own behaviour is under test: the window gets the size it has on a
+        // large screen, not the one it takes to fit the small offscreen screen.
+        m_h->window->resize(1180, 720);
+        QCoreApplication::processEvents();
+    }
     JobListArea& list = *m_h->window->ListView1;
     for (const QString& row : rows)
         list.append(row);

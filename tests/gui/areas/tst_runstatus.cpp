@@ -69,9 +69,9 @@ void TestRunStatus::statusLineFollowsTheRun() {
     QVERIFY(f.placeFake("fake_progress"));
     Form1& w = f.start();
     RunStatusLine& status = *w.StatusLine;
-    QCOMPARE(status.findChild<QLabel*>(QStringLiteral("RunStatus"))->accessibleName(),
-             QStringLiteral("Run status"));
-    QCOMPARE(status.stopButton()->accessibleName(), QStringLiteral("Stop the run"));
+    // Read as its text: no fixed name of its own hides it (see tst_accessiblenames).
+    QVERIFY(status.findChild<QLabel*>(QStringLiteral("RunStatus"))->accessibleName().isEmpty());
+    QCOMPARE(status.stopButton()->accessibleName(), QStringLiteral("Stop"));
     QVERIFY(status.stopButton()->isHidden());
 
     // 43% of 100 s at half speed: 57 s of source take 114 s more.

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/ProgramStart.h"
+
+#include "cli/ConvertCommand.h"
+#include "cli/TerminalText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <unistd.h>
+
+namespace clipvane {
+
+namespace {
+
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// The running executable as the kernel knows it: the link on the path and any link to it
+// resolved, so that the window program is found beside the real file.
+QString OwnExecutable() {
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
+
+} // namespace
+
+QString WindowProgramName() {
+    return QStringLiteral(CLIPVANE_WINDOW_PROGRAM);
+}
+
+StartArguments ReadStartArguments(int argc, char* argv[]) {
+    QStringList arguments;
+    QStringList notUtf8;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        [[maybe_unused]] const QString checked = utf8(QByteArrayView(argv[i]));
+        if (utf8.hasError())
+            notUtf8.append(arguments.last());
+    }
+    StartArguments start = ParseStartArguments(arguments, QDir::currentPath());
+    start.convert.notUtf8 = notUtf8;
+    return start;
+}
+
+int RunWithoutWindow(const StartArguments& start, char* argv0) {
+    switch (start.mode) {
+    case StartMode::Help:
+    case StartMode::Version:
+        Print(stdout, start.message);
+        return 0;
+    case StartMode::UsageError:
+        Print(stderr, start.message);
+        return kUsageErrorStatus;
+    case StartMode::Convert: {
+        // A core application only: no window system, no display.
+        int coreArgc = 1;
+        char fallbackName[] = "clipvane";
+        char* coreArgv[] = {argv0 != nullptr ? argv0 : fallbackName, nullptr};
+        QCoreApplication app(coreArgc, coreArgv);
+        QCoreApplication::setApplicationName(QStringLiteral("Clipvane"));
+        QCoreApplication::setApplicationVersion(ProgramVersion());
+        QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
+        return ConvertCommand::run(start.convert);
+    }
+    case StartMode::Window:
+        break;
+    }
+    Print(stderr, QStringLiteral("clipvane: nothing to do without a window\n"));
+    return 1;
+}
+
+int ExecWindowProgram(int argc, char* argv[]) {
+    const QString executable = OwnExecutable();
+    const QString window = executable.isEmpty()
+                               ? QString()
+                               : QFileInfo(executable).dir().filePath(WindowProgramName());
+    const QByteArray path = QFile::encodeName(window);
+    if (!window.isEmpty()) {
+        std::vector<char*> arguments(argv, argv + argc);
+        if (arguments.empty())
+            arguments.push_back(const_cast<char*>(path.constData()));
+        arguments.push_back(nullptr);
+        ::execv(path.constData(), arguments.data());
+    }
+    const int error = window.isEmpty() ? ENOENT : errno;
+    if (error == ENOENT) {
+        Print(stderr,
+              QStringLiteral("clipvane: the window is not installed (%1 is missing). "
+                             "Converting works without it: see 'clipvane --help'.\n")
+                  .arg(EscapedForTerminal(window.isEmpty() ? WindowProgramName() : window)));
+    } else {
+        Print(stderr,
+              QStringLiteral("clipvane: cannot start the window program %1: %2\n")
+                  .arg(EscapedForTerminal(window), QString::fromLocal8Bit(std::strerror(error))));
+    }
+    return 1;
+}
+
+} // namespace clipvane

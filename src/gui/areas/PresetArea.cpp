@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/areas/PresetArea.h"
+
+#include "core/ApplicationTitle.h"
+#include "core/Failure.h"
+#include "gui/Dialogs.h"
+#include "gui/areas/FormatFrames.h"
+#include "profiles/Catalogue.h"
+#include "profiles/ProfileFormValues.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace clipvane {
+
+namespace {
+
+const QString kSaveTitle = QStringLiteral("Save as Preset");
+
+} // namespace
+
+PresetArea::PresetArea(FormatFrames& formats, Dialogs& dialogs, QString folder, QObject* parent)
+    : QObject(parent)
+    , m_formats(formats)
+    , m_dialogs(dialogs)
+    , m_store(std::move(folder)) {
+    setObjectName(QStringLiteral("PresetArea"));
+    QComboBox* box = m_formats.Combo1;
+    m_shown = box->currentIndex();
+    connect(box, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_previous = m_shown;
+        m_shown = index;
+    });
+    // A choice of the user's only: restoring the remembered profile at start-up leaves the
+    // custom boxes with the values they had when the window closed.
+    connect(box, &QComboBox::activated, this, &PresetArea::profileChosen);
+    connect(m_formats.SavePreset, &QPushButton::clicked, this, &PresetArea::savePreset);
+    connect(m_formats.DeletePreset, &QPushButton::clicked, this, &PresetArea::deletePreset);
+}
+
+void PresetArea::fillProfileBox() {
+    m_formats.setPresetNames(m_store.names());
+    m_shown = m_formats.Combo1->currentIndex();
+}
+
+void PresetArea::profileChosen(int index) {
+    QComboBox* box = m_formats.Combo1;
+    if (!m_formats.presetChosen() || index != box->currentIndex())
+        return;
+    const QString name = box->itemText(index);
+    const PresetFile::Read read = m_store.load(name);
+    if (read.values) {
+        m_formats.applyCustomValues(*read.values);
+        return;
+    }
+    tell(QStringLiteral("The preset \"%1\" cannot be used: %2.").arg(name, read.error));
+    // Back to what the box showed before, so that a run never converts with a preset
+    // whose values did not reach the boxes.
+    const int back =
+        m_previous >= 0 && m_previous != index
+            ? m_previous
+            : static_cast<int>(Catalogue::profiles().indexOf(Catalogue::customFormat()));
+    box->setCurrentIndex(back);
+    // A preset whose file is gone leaves the list.
+    if (!m_store.contains(name))
+        fillProfileBox();
+}
+
+void PresetArea::savePreset() {
+    const QString current = m_formats.presetChosen() ? m_formats.Combo1->currentText() : QString();
+    const std::optional<QString> answer = m_dialogs.inputText(
+        kSaveTitle, QStringLiteral("Name of the preset for these Custom Format settings:"),
+        current);
+    if (!answer)
+        return;
+    const QString name = answer->trimmed();
+    if (name.isEmpty())
+        return;
+    if (const QString why = PresetStore::nameProblem(name); !why.isEmpty()) {
+        tell(why);
+        return;
+    }
+    ProfileFormValues values = m_formats.customValues();
+    if (const QString why = PresetFile::problemWith(values); !why.isEmpty()) {
+        tell(QStringLiteral("These settings cannot be kept as a preset: %1.").arg(why));
+        return;
+    }
+    if (m_store.contains(name) &&
+        !m_dialogs.question(kSaveTitle,
+                            QStringLiteral("A preset named \"%1\" exists. Replace it?").arg(name)))
+        return;
+    try {
+        m_store.save(name, values);
+    } catch (const Failure& failure) {
+        tell(failure.description());
+        return;
+    }
+    fillProfileBox();
+    // The saved preset becomes the choice; its values are those in the boxes already.
+    const int index = m_formats.Combo1->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        m_formats.Combo1->setCurrentIndex(index);
+}
+
+void PresetArea::deletePreset() {
+    if (!m_formats.presetChosen())
+        return;
+    const QString name = m_formats.Combo1->currentText();
+    if (!m_dialogs.question(ApplicationTitle(),
+                            QStringLiteral("Delete the preset \"%1\"?").arg(name)))
+        return;
+    try {
+        m_store.remove(name);
+    } catch (const Failure& failure) {
+        tell(failure.description());
+        return;
+    }
+    fillProfileBox();
+    // The boxes keep the deleted preset's values, as "Custom Format".
+    m_formats.selectProfile(Catalogue::customFormat());
+}
+
+void PresetArea::tell(const QString& text, bool warning) {
+    m_dialogs.message(ApplicationTitle(), text,
+                      warning ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+}
+
+} // namespace clipvane

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "batch/RunSummary.h"
+#include "core/Mnemonic.h"
+#include "gui/WindowHarness.h"
+#include "gui/areas/RunStatusLine.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace clipvane;
+using clipvane::test::WindowHarness;
+
+namespace {
+
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+    return face != nullptr ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
+} // namespace
+
+// What a screen reader reads of the window: every button by its caption, and the run's
+// status line by its current text.
+class TestAccessibleNames : public QObject {
+    Q_OBJECT
+private slots:
+    void everyButtonIsNamedByItsCaption();
+    void statusLineIsReadAsItsText();
+};
+
+void TestAccessibleNames::everyButtonIsNamedByItsCaption() {
+    WindowHarness h;
+    Form1& w = h.start();
+    const QList<QAbstractButton*> buttons = w.findChildren<QAbstractButton*>();
+    QVERIFY(buttons.size() >= 15);
+    for (QAbstractButton* button : buttons) {
+        const QString caption = WithoutMnemonic(button->text());
+        QVERIFY2(!caption.isEmpty(), qPrintable(button->objectName()));
+        QCOMPARE(accessibleName(button), caption);
+    }
+    QCOMPARE(accessibleName(w.StatusLine->stopButton()), QStringLiteral("Stop"));
+    // What "Stop" does is still told, as its description.
+    QAccessibleInterface* stop = QAccessible::queryAccessibleInterface(w.StatusLine->stopButton());
+    QCOMPARE(stop->text(QAccessible::Description), QStringLiteral("Stop the run"));
+}
+
+void TestAccessibleNames::statusLineIsReadAsItsText() {
+    WindowHarness h;
+    Form1& w = h.start();
+    auto* label = w.StatusLine->findChild<QLabel*>(QStringLiteral("RunStatus"));
+    QVERIFY(label != nullptr);
+
+    w.StatusLine->runStarted(3);
+    w.StatusLine->fileStarted(1, 3, QStringLiteral("/home/u/Videos/holiday.avi"));
+    const QString first = w.StatusLine->text();
+    QVERIFY2(first.contains(QStringLiteral("1 of 3")) &&
+                 first.contains(QStringLiteral("holiday.avi")),
+             qPrintable(first));
+    QCOMPARE(accessibleName(label), first);
+
+    TranscodeProgress progress;
+    progress.positionUs = 5'000'000;
+    progress.durationUs = 10'000'000;
+    w.StatusLine->fileProgressed(1, 3, progress);
+    QVERIFY(w.StatusLine->text() != first);
+    QCOMPARE(accessibleName(label), w.StatusLine->text());
+
+    RunSummary summary;
+    summary.files = 3;
+    summary.converted = 3;
+    w.StatusLine->runEnded(summary);
+    QCOMPARE(accessibleName(label), summary.text());
+}
+
+QTEST_MAIN(TestAccessibleNames)
+#include "tst_accessiblenames.moc"
