@@ -133,7 +133,7 @@ void TestKeyboard::mnemonicsPressTheirControl_data() {
     QTest::newRow("beside the original") << "Option4"
                                          << "Save results in folder of original file" << Qt::Key_O;
     QTest::newRow("keep the folders") << "KeepFolders"
-                                      << "Keep the folders' structure" << Qt::Key_E;
+                                      << "Keep the folders' structure" << Qt::Key_P;
 }
 
 void TestKeyboard::mnemonicsPressTheirControl() {

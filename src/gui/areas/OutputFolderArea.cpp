@@ -43,7 +43,7 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     Text2->setObjectName(QStringLiteral("Text2"));
     PushButton2->setObjectName(QStringLiteral("PushButton2"));
     KeepFolders->setObjectName(QStringLiteral("KeepFolders"));
-    SetCaption(KeepFolders, QStringLiteral("K&eep the folders' structure"));
+    SetCaption(KeepFolders, QStringLiteral("Kee&p the folders' structure"));
     KeepFolders->setAccessibleName(CaptionOf(KeepFolders));
     KeepFolders->setToolTip(
         QStringLiteral("The results of the files added from a folder go to the same folders below "
