@@ -22,6 +22,7 @@
 #include "profiles/ProfileTable.h"
 #include "support/RunToEnd.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WindowPart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +39,7 @@
 #include <vector>
 
 using namespace clipvane;
+using clipvane::test::part;
 
 namespace {
 
@@ -59,11 +61,11 @@ QStringList MessagesOf(const test::ScriptedDialogs& dialogs) {
 qint64 Run(Form1& window, test::ScriptedDialogs& dialogs, const QString& folder) {
     // The run places the carried transcoder itself, as it does for a user.
     QFile::remove(TranscoderPath());
-    window.Frame1->Text2->setText(folder);
+    part<QLineEdit>(window, "Text2")->setText(folder);
     dialogs.calls.clear();
     QElapsedTimer clock;
     clock.start();
-    window.PushButton5->click();
+    part<QPushButton>(window, "PushButton5")->click();
     const qint64 elapsed = clock.nsecsElapsed();
     return MessagesOf(dialogs) == QStringList{QStringLiteral("Done.")} ? elapsed : -1;
 }
@@ -85,10 +87,10 @@ int main(int argc, char** argv) {
     Form1 window(dialogs, settings, dir.path());
     window.Form_Load();
     window.show();
-    window.Formats->selectProfile(kProfile);
-    window.Frame1->Option3->setChecked(true);
+    part<FormatFrames>(window, "FormatFrames")->selectProfile(kProfile);
+    part<QRadioButton>(window, "Option3")->setChecked(true);
     for (const QString& clip : clips)
-        window.ListView1->append(clip);
+        part<JobListArea>(window, "ListView1")->append(clip);
 
     // One untimed conversion first, so neither side pays for a cold cache.
     const QString warm = dir.filePath(QStringLiteral("warm"));
@@ -139,10 +141,10 @@ int main(int argc, char** argv) {
     const QStringList largeClips = bench::MakeBenchClips(large, 16, hd);
     if (largeClips.isEmpty())
         return 1;
-    window.ListView1->clearRows();
+    part<JobListArea>(window, "ListView1")->clearRows();
     for (const QString& clip : largeClips)
-        window.ListView1->append(clip);
-    window.Formats->selectProfile(kJobsProfile);
+        part<JobListArea>(window, "ListView1")->append(clip);
+    part<FormatFrames>(window, "FormatFrames")->selectProfile(kJobsProfile);
     auto* filesAtOnce = window.findChild<QSpinBox*>(QStringLiteral("FilesAtOnce"));
     if (filesAtOnce == nullptr || filesAtOnce->maximum() < 2) {
         std::fprintf(stderr, "window-jobs-speedup needs two cores\n");

@@ -108,7 +108,20 @@ Form1::Form1(Dialogs& dialogs, Settings& settings, const QString& programFolder,
     watchPointers();
     wireIntake();
     m_progressText = new ProgressText(ProgressBar1);
-    Run = new RunArea(*this);
+    Run = new RunArea(RunControls{
+                          .list = *ListView1,
+                          .start = *PushButton5,
+                          .bar = *ProgressBar1,
+                          .animation = *Timer1,
+                          .cursorOwner = *this,
+                          .dialogs = m_dialogs,
+                          .reporter = reporter(),
+                          .choice = [this] { return runChoice(); },
+                          .beginRun = [this] { beginRun(); },
+                          .endRun = [this] { endRun(); },
+                          .closeRequested = [this] { return m_closeRequested; },
+                      },
+                      this);
     wireRunStatus();
     m_fileOpener = std::make_unique<DesktopFileOpener>();
     ListMenu = new RowMenu(
@@ -245,6 +258,9 @@ void Form1::followScreenInTabOrder() {
 
 // The status line follows the run; "Stop" ends it after the current file.
 void Form1::wireRunStatus() {
+    // The list is not cleared under a run: its rows are the run's jobs.
+    connect(Run, &RunArea::runStarted, PushButton3, [this] { PushButton3->setEnabled(false); });
+    connect(Run, &RunArea::runEnded, PushButton3, [this] { PushButton3->setEnabled(true); });
     connect(Run, &RunArea::runStarted, StatusLine, &RunStatusLine::runStarted);
     connect(Run, &RunArea::fileStarted, StatusLine, &RunStatusLine::fileStarted);
     connect(Run, &RunArea::fileProgressed, StatusLine, &RunStatusLine::fileProgressed);
@@ -256,6 +272,7 @@ void Form1::wireRunStatus() {
     // The desktop shows the whole run on the program's icon, and tells its end when the
     // user is looking elsewhere.
     Desktop = new DesktopRunSignals(this);
+    Desktop->setObjectName(QStringLiteral("DesktopRunSignals"));
     connect(Run, &RunArea::fileStarted, Desktop, [this](int index, int files) {
         Desktop->showProgress(RunFraction(index, files, TranscodeProgress{}), files - index + 1);
     });
@@ -333,7 +350,7 @@ void Form1::Form_Load() {
 
     trap.step(132, [&] { ListView1->addVideoColumn(); });
     trap.step(134, [&] { ListView1->setVideoColumnWidth(); });
-    trap.step(136, [&] { animationPhase = 0; });
+    trap.step(136, [&] { Run->resetAnimation(); });
     trap.step(138, [&] {
         Formats->FillFormatLists();
         Presets->fillProfileBox();
@@ -365,6 +382,7 @@ void Form1::Form_Load() {
     trap.step(182, [&] {
         if (AVC1 == nullptr) {
             AVC1 = new Avc(Timer1, m_progressText, this);
+            AVC1->setObjectName(QStringLiteral("AVC1"));
             Run->connectConverter(AVC1);
         }
     });
@@ -509,6 +527,18 @@ void Form1::endRun() {
 void Form1::releaseTranscoder() {
     delete AVC1;
     AVC1 = nullptr;
+}
+
+RunControls::Choice Form1::runChoice() const {
+    RunControls::Choice choice;
+    choice.profile = Formats->profileForRun();
+    choice.values = Formats->customValues();
+    choice.values.Option3 = Frame1->Option3->isChecked();
+    choice.values.Option4 = Frame1->Option4->isChecked();
+    choice.values.Text2 = Frame1->Text2->text();
+    choice.values.KeepFolders = Frame1->KeepFolders->isChecked();
+    choice.skipExisting = Frame1->SkipExisting->isChecked();
+    return choice;
 }
 
 void Form1::PushButton3_Click() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/ErrorTrap.h"
+#include "gui/areas/RunArea.h"
 
 #include <QMainWindow>
 
@@ -66,9 +67,6 @@ public:
     // Shows an error report (title, text) as a warning box.
     ErrorTrap::Reporter reporter();
 
-    // The batch run's progress animation phase.
-    int animationPhase = 0;
-
     // A run nests an event loop; the window must outlive it. The run calls beginRun()
     // and endRun() around its work and stops after the current file once closeRequested()
     // is true; the close that was asked for then happens.
@@ -89,6 +87,13 @@ public:
     // folder walk never runs inside the socket's own handler.
     void takeHandOver(const QStringList& paths);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The controls, each also found by its object name (the window's tests do so). The
+    // areas keep their own behaviour; the window places them and wires them together.
     JobListArea* ListView1 = nullptr;
     FormatFrames* Formats = nullptr;
     PresetArea* Presets = nullptr; // the user's presets in the profile box
@@ -106,12 +111,8 @@ public:
     DesktopRunSignals* Desktop = nullptr; // the run's course on the desktop (D-Bus)
     RowMenu* ListMenu = nullptr;          // the job list's context menu
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     void buildControls();
+    RunControls::Choice runChoice() const;
     void followScreenInTabOrder();
     void watchPointers();
     void wireIntake();

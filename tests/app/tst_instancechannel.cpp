@@ -6,6 +6,7 @@
 #include "gui/areas/RunFixture.h"
 #include "support/ActWhen.h"
 #include "support/ScopedEnv.h"
+#include "support/WindowPart.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -24,6 +25,7 @@
 #include <cstring>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::ScopedEnv;
 using clipvane::test::WindowHarness;
 
@@ -101,7 +103,7 @@ struct FirstWindow {
         outcome = channel.start(socket, {});
         Wire(channel, *window);
     }
-    QStringList rows() const { return window->ListView1->rows(); }
+    QStringList rows() const { return part<JobListArea>(window, "ListView1")->rows(); }
 };
 
 // A second start hands over and ends with status 0; the event loop runs meanwhile, as the
@@ -219,18 +221,19 @@ void TestInstanceChannel::pathsArrivingDuringARunAreAppendedNotConverted() {
         [&] {
             auto second = s.program({late});
             handedOver = SecondStartHandsOver(*second);
-            appended = QTest::qWaitFor([&] { return w.ListView1->rowCount() == 3; }, 10000);
+            appended = QTest::qWaitFor(
+                [&] { return part<JobListArea>(w, "ListView1")->rowCount() == 3; }, 10000);
         });
     const clipvane::test::ActWhen cancel(
         "the hand-over and the double-click interval",
         [&] { return appended && f.doubleClickIntervalPassed(); },
-        [&] { QTest::mouseClick(w.PushButton5, Qt::LeftButton); });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+        [&] { QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton); });
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     QVERIFY(handedOver);
     QVERIFY(appended);
     QVERIFY(cancel.acted());
-    QCOMPARE(w.ListView1->rows(), sources + QStringList{late});
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rows(), sources + QStringList{late});
     QCOMPARE(f.transcoded(), sources);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Mnemonic.h"
 #include "gui/WindowHarness.h"
 #include "gui/areas/RunStatusLine.h"
+#include "support/WindowPart.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 namespace {
@@ -40,21 +42,25 @@ void TestAccessibleNames::everyButtonIsNamedByItsCaption() {
         QVERIFY2(!caption.isEmpty(), qPrintable(button->objectName()));
         QCOMPARE(accessibleName(button), caption);
     }
-    QCOMPARE(accessibleName(w.StatusLine->stopButton()), QStringLiteral("Stop"));
+    QCOMPARE(accessibleName(part<RunStatusLine>(w, "RunStatusLine")->stopButton()),
+             QStringLiteral("Stop"));
     // What "Stop" does is still told, as its description.
-    QAccessibleInterface* stop = QAccessible::queryAccessibleInterface(w.StatusLine->stopButton());
+    QAccessibleInterface* stop = QAccessible::queryAccessibleInterface(
+        part<RunStatusLine>(w, "RunStatusLine")->stopButton());
     QCOMPARE(stop->text(QAccessible::Description), QStringLiteral("Stop the run"));
 }
 
 void TestAccessibleNames::statusLineIsReadAsItsText() {
     WindowHarness h;
     Form1& w = h.start();
-    auto* label = w.StatusLine->findChild<QLabel*>(QStringLiteral("RunStatus"));
+    auto* label =
+        part<RunStatusLine>(w, "RunStatusLine")->findChild<QLabel*>(QStringLiteral("RunStatus"));
     QVERIFY(label != nullptr);
 
-    w.StatusLine->runStarted(3);
-    w.StatusLine->fileStarted(1, 3, QStringLiteral("/home/u/Videos/holiday.avi"));
-    const QString first = w.StatusLine->text();
+    part<RunStatusLine>(w, "RunStatusLine")->runStarted(3);
+    part<RunStatusLine>(w, "RunStatusLine")
+        ->fileStarted(1, 3, QStringLiteral("/home/u/Videos/holiday.avi"));
+    const QString first = part<RunStatusLine>(w, "RunStatusLine")->text();
     QVERIFY2(first.contains(QStringLiteral("1 of 3")) &&
                  first.contains(QStringLiteral("holiday.avi")),
              qPrintable(first));
@@ -63,14 +69,14 @@ void TestAccessibleNames::statusLineIsReadAsItsText() {
     TranscodeProgress progress;
     progress.positionUs = 5'000'000;
     progress.durationUs = 10'000'000;
-    w.StatusLine->fileProgressed(1, 3, progress);
-    QVERIFY(w.StatusLine->text() != first);
-    QCOMPARE(accessibleName(label), w.StatusLine->text());
+    part<RunStatusLine>(w, "RunStatusLine")->fileProgressed(1, 3, progress);
+    QVERIFY(part<RunStatusLine>(w, "RunStatusLine")->text() != first);
+    QCOMPARE(accessibleName(label), part<RunStatusLine>(w, "RunStatusLine")->text());
 
     RunSummary summary;
     summary.files = 3;
     summary.converted = 3;
-    w.StatusLine->runEnded(summary);
+    part<RunStatusLine>(w, "RunStatusLine")->runEnded(summary);
     QCOMPARE(accessibleName(label), summary.text());
 }
 

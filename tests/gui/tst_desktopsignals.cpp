@@ -6,6 +6,7 @@
 #include "gui/areas/RunFixture.h"
 #include "gui/areas/RunStatusLine.h"
 #include "gui/desktop/DesktopRunSignals.h"
+#include "support/WindowPart.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -16,6 +17,7 @@
 #include <QTest>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::RunFixture;
 
 namespace {
@@ -157,7 +159,7 @@ void TestDesktopSignals::runThreeFiles(RunFixture& f, bool active) {
         QApplication::setActiveWindow(&w);
         QTRY_VERIFY(w.isActiveWindow());
     }
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 }
 
 void TestDesktopSignals::notifiesOnlyWhenTheWindowIsInactive_data() {
@@ -178,8 +180,8 @@ void TestDesktopSignals::notifiesOnlyWhenTheWindowIsInactive() {
 
     RunFixture f;
     runThreeFiles(f, active);
-    QVERIFY(f.h.window->Desktop->available());
-    const QString summary = f.h.window->StatusLine->text();
+    QVERIFY(part<DesktopRunSignals>(f.h.window, "DesktopRunSignals")->available());
+    const QString summary = part<RunStatusLine>(f.h.window, "RunStatusLine")->text();
     QVERIFY(summary.startsWith(QStringLiteral("3 files: 3 converted, 0 failed, 0 cancelled · ")));
     QVERIFY(NotificationsCaughtUp());
     if (active) {

@@ -11,6 +11,7 @@
 #include "support/ActWhen.h"
 #include "support/FakePid.h"
 #include "support/ScopedEnv.h"
+#include "support/WindowPart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 // Start-up and shut-down of the main window: what a first start shows, what a close
@@ -48,7 +50,7 @@ private slots:
 void TestForm1::firstStartShowsTheDefaults() {
     WindowHarness h;
     Form1& w = h.start();
-    FormatFrames& f = *w.Formats;
+    FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
 
     QVERIFY2(h.reports().isEmpty(), "a first start reports nothing");
     QCOMPARE(w.windowTitle(), QStringLiteral("Clipvane"));
@@ -72,24 +74,26 @@ void TestForm1::firstStartShowsTheDefaults() {
     QVERIFY(!f.Combo2->isEnabled());
     QVERIFY(!f.Option2->isEnabled());
 
-    QCOMPARE(w.Frame1->Text2->text(), DesktopFolder());
-    QVERIFY(w.Frame1->Option3->isChecked());
-    QVERIFY(!w.Frame1->Option4->isChecked());
-    QVERIFY(w.Frame1->Frame6->isEnabled());
+    QCOMPARE(part<QLineEdit>(w, "Text2")->text(), DesktopFolder());
+    QVERIFY(part<QRadioButton>(w, "Option3")->isChecked());
+    QVERIFY(!part<QRadioButton>(w, "Option4")->isChecked());
+    QVERIFY(part<QWidget>(w, "Frame6")->isEnabled());
     // Putting the values into their controls stored them at once.
     QCOMPARE(h.onDisk(QStringLiteral("Text2")), DesktopFolder());
     QCOMPARE(h.onDisk(QStringLiteral("Option3")), QStringLiteral("True"));
     QCOMPARE(h.onDisk(QStringLiteral("Option4")), QStringLiteral("False"));
     QCOMPARE(h.onDisk(QStringLiteral("Op1")), std::nullopt);
 
-    QCOMPARE(w.ListView1->rowCount(), 0);
-    QCOMPARE(w.ListView1->headerItem()->text(0), QStringLiteral(" Video File(s)"));
-    QCOMPARE(w.ListView1->columnWidth(0), 467);
-    QCOMPARE(w.ListView1->columnCount(), 1);
-    QVERIFY(!w.ListView1->rootIsDecorated());
-    QCOMPARE(w.ListView1->selectionMode(), QAbstractItemView::SingleSelection);
-    QCOMPARE(w.animationPhase, 0);
-    QVERIFY(!w.Timer1->isActive());
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rowCount(), 0);
+    QCOMPARE(part<JobListArea>(w, "ListView1")->headerItem()->text(0),
+             QStringLiteral(" Video File(s)"));
+    QCOMPARE(part<JobListArea>(w, "ListView1")->columnWidth(0), 467);
+    QCOMPARE(part<JobListArea>(w, "ListView1")->columnCount(), 1);
+    QVERIFY(!part<JobListArea>(w, "ListView1")->rootIsDecorated());
+    QCOMPARE(part<JobListArea>(w, "ListView1")->selectionMode(),
+             QAbstractItemView::SingleSelection);
+    QCOMPARE(part<RunArea>(w, "RunArea")->animationPhase(), 0);
+    QVERIFY(!part<QTimer>(w, "Timer1")->isActive());
 }
 
 void TestForm1::everyControlHasItsNameAndCaption() {
@@ -153,7 +157,8 @@ void TestForm1::sampleListIsBuiltWhileNoneIsStored() {
              ErrorReportText(QStringLiteral("Path not found"), Form1::kLoadLocation, 130));
     QCOMPARE(reports[0].title, QStringLiteral("Application Error"));
     QCOMPARE(reports[0].extra, QStringLiteral("warning"));
-    QCOMPARE(failing.window->ListView1->columnWidth(0), 467); // start-up went on
+    QCOMPARE(part<JobListArea>(failing.window, "ListView1")->columnWidth(0),
+             467); // start-up went on
 }
 
 void TestForm1::closeWithoutChangesSavesEveryBox() {
@@ -182,7 +187,7 @@ void TestForm1::closeWithoutChangesSavesEveryBox() {
 void TestForm1::closeSavesAndNextStartRestores() {
     WindowHarness h;
     Form1& first = h.start();
-    FormatFrames& f = *first.Formats;
+    FormatFrames& f = *part<FormatFrames>(first, "FormatFrames");
     QVERIFY(f.selectProfile(QStringLiteral("Custom Format")));
     QVERIFY(f.Combo3->isEnabled());
     f.Combo3->setEditText(QStringLiteral("900"));
@@ -192,9 +197,9 @@ void TestForm1::closeSavesAndNextStartRestores() {
     f.Check1->setChecked(true);
     QTest::mouseClick(f.Option1, Qt::LeftButton, {}, QPoint(8, f.Option1->height() / 2));
     QVERIFY(f.Option1->isChecked());
-    first.Frame1->Text2->setText(QStringLiteral("/no/such/folder"));
-    QTest::mouseClick(first.Frame1->Option4, Qt::LeftButton, {},
-                      QPoint(8, first.Frame1->Option4->height() / 2));
+    part<QLineEdit>(first, "Text2")->setText(QStringLiteral("/no/such/folder"));
+    QTest::mouseClick(part<QRadioButton>(first, "Option4"), Qt::LeftButton, {},
+                      QPoint(8, part<QRadioButton>(first, "Option4")->height() / 2));
 
     first.close();
     QCOMPARE(h.onDisk(QStringLiteral("Op1")), QStringLiteral("Custom Format"));
@@ -206,7 +211,7 @@ void TestForm1::closeSavesAndNextStartRestores() {
     QCOMPARE(h.onDisk(QStringLiteral("Op13")), QStringLiteral("avi"));
 
     Form1& second = h.restart();
-    FormatFrames& g = *second.Formats;
+    FormatFrames& g = *part<FormatFrames>(second, "FormatFrames");
     QVERIFY(h.reports().isEmpty());
     QCOMPARE(g.Combo1->currentText(), QStringLiteral("Custom Format"));
     QVERIFY(g.Combo3->isEnabled());
@@ -217,10 +222,10 @@ void TestForm1::closeSavesAndNextStartRestores() {
     QCOMPARE(g.Check1->checkState(), Qt::Checked);
     QVERIFY(g.Option1->isChecked());
     QVERIFY(!g.Option2->isChecked());
-    QCOMPARE(second.Frame1->Text2->text(), QStringLiteral("/no/such/folder"));
-    QVERIFY(second.Frame1->Option4->isChecked());
-    QVERIFY(!second.Frame1->Option3->isChecked());
-    QVERIFY(!second.Frame1->Frame6->isEnabled());
+    QCOMPARE(part<QLineEdit>(second, "Text2")->text(), QStringLiteral("/no/such/folder"));
+    QVERIFY(part<QRadioButton>(second, "Option4")->isChecked());
+    QVERIFY(!part<QRadioButton>(second, "Option3")->isChecked());
+    QVERIFY(!part<QWidget>(second, "Frame6")->isEnabled());
 }
 
 void TestForm1::storedValuesOfEveryForm_data() {
@@ -286,7 +291,8 @@ void TestForm1::storedValuesOfEveryForm() {
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
         QCOMPARE(option->isChecked() ? QStringLiteral("on") : QStringLiteral("off"), shown);
     }
-    QCOMPARE(w.Frame1->Frame6->isEnabled(), w.Frame1->Option3->isChecked());
+    QCOMPARE(part<QWidget>(w, "Frame6")->isEnabled(),
+             part<QRadioButton>(w, "Option3")->isChecked());
 
     // What was restored is saved back in the stored form.
     w.close();
@@ -314,10 +320,10 @@ void TestForm1::aNonNumericCheckStateIsReportedAtItsLine() {
     QCOMPARE(reports[1].text,
              ErrorReportText(QStringLiteral("Type mismatch"), Form1::kLoadLocation, 162));
     // The controls keep what they had, and the steps after them ran.
-    QCOMPARE(w.Formats->Check1->checkState(), Qt::Unchecked);
-    QVERIFY(w.Formats->Option2->isChecked());
-    QCOMPARE(w.Formats->Combo9->currentText(), QStringLiteral(".avi"));
-    QVERIFY(w.Frame1->Option3->isChecked());
+    QCOMPARE(part<QCheckBox>(w, "Check1")->checkState(), Qt::Unchecked);
+    QVERIFY(part<QRadioButton>(w, "Option2")->isChecked());
+    QCOMPARE(part<QComboBox>(w, "Combo9")->currentText(), QStringLiteral(".avi"));
+    QVERIFY(part<QRadioButton>(w, "Option3")->isChecked());
 }
 
 void TestForm1::aProfileOutsideTheCatalogueLeavesNoSelection() {
@@ -326,11 +332,12 @@ void TestForm1::aProfileOutsideTheCatalogueLeavesNoSelection() {
     Form1& w = h.start();
     QCOMPARE(h.reports().size(), 1);
     QVERIFY(h.reports()[0].text.contains(QStringLiteral("Form_Load at line 142")));
-    QCOMPARE(w.Formats->Combo1->currentIndex(), -1);
-    QCOMPARE(w.Formats->Combo1->currentText(), QString());
-    for (QWidget* custom :
-         std::initializer_list<QWidget*>{w.Formats->Combo2, w.Formats->Combo9, w.Formats->Check1,
-                                         w.Formats->Option1, w.Formats->Option2})
+    QCOMPARE(part<QComboBox>(w, "Combo1")->currentIndex(), -1);
+    QCOMPARE(part<QComboBox>(w, "Combo1")->currentText(), QString());
+    for (QWidget* custom : std::initializer_list<QWidget*>{
+             part<QComboBox>(w, "Combo2"), part<QComboBox>(w, "Combo9"),
+             part<QCheckBox>(w, "Check1"), part<QRadioButton>(w, "Option1"),
+             part<QRadioButton>(w, "Option2")})
         QVERIFY(!custom->isEnabled());
     // Closing stores the empty profile; the next start reports it again and goes on.
     w.close();
@@ -355,7 +362,7 @@ void TestForm1::skinFileStylesTheWindow() {
 void TestForm1::closeDuringARunWaitsForTheRunToEnd() {
     WindowHarness h;
     Form1& w = h.start();
-    w.Formats->Combo3->setEditText(QStringLiteral("768"));
+    part<QComboBox>(w, "Combo3")->setEditText(QStringLiteral("768"));
     w.beginRun();
     w.close();
     // Saved at once, but the window stays until the run on the stack has unwound.
@@ -385,8 +392,8 @@ void TestForm1::closeDuringAConversionEndsTheTranscoder() {
 
     WindowHarness h;
     Form1& w = h.start();
-    QVERIFY(w.AVC1 != nullptr);
-    QCOMPARE(w.AVC1->parent(), &w);
+    QVERIFY(w.findChild<Avc*>(QStringLiteral("AVC1")) != nullptr);
+    QCOMPARE(part<Avc>(w, "AVC1")->parent(), &w);
 
     QElapsedTimer clock;
     clock.start();
@@ -395,12 +402,12 @@ void TestForm1::closeDuringAConversionEndsTheTranscoder() {
     const test::ActWhen closeWindow(
         "the transcoder's process id", [&] { return (pid = test::StartedPid(pidFile)) > 0; },
         [&] { w.close(); });
-    w.AVC1->SourceFile(source);
-    w.AVC1->DestFile(temp.filePath(QStringLiteral("result.avi")));
-    w.AVC1->ConvertMedia(true); // returns once the close has ended the transcoder
+    part<Avc>(w, "AVC1")->SourceFile(source);
+    part<Avc>(w, "AVC1")->DestFile(temp.filePath(QStringLiteral("result.avi")));
+    part<Avc>(w, "AVC1")->ConvertMedia(true); // returns once the close has ended the transcoder
     QVERIFY(closeWindow.acted());
     QVERIFY(clock.elapsed() < 20000);
-    QCOMPARE(w.AVC1->lastOutcome().kind, ConversionOutcome::Kind::Cancelled);
+    QCOMPARE(part<Avc>(w, "AVC1")->lastOutcome().kind, ConversionOutcome::Kind::Cancelled);
     QVERIFY(test::ProcessIsGone(pid));
     QVERIFY(w.isVisible());
     w.endRun();

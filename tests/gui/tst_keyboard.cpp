@@ -5,6 +5,7 @@
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/OutputFolderArea.h"
 #include "gui/areas/RunStatusLine.h"
+#include "support/WindowPart.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <vector>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 namespace {
@@ -98,12 +100,13 @@ void TestKeyboard::tabFollowsTheScreen() {
 
     WindowHarness h;
     Form1& w = startActive(h);
-    QVERIFY(w.Formats->selectProfile(profile));
-    (besideSources ? w.Frame1->Option4 : w.Frame1->Option3)->setChecked(true);
+    QVERIFY(part<FormatFrames>(w, "FormatFrames")->selectProfile(profile));
+    (besideSources ? part<QRadioButton>(w, "Option4") : part<QRadioButton>(w, "Option3"))
+        ->setChecked(true);
     if (running)
-        w.StatusLine->runStarted(1);
+        part<RunStatusLine>(w, "RunStatusLine")->runStarted(1);
 
-    w.ListView1->setFocus(Qt::OtherFocusReason);
+    part<JobListArea>(w, "ListView1")->setFocus(Qt::OtherFocusReason);
     QStringList walked = {focusName()};
     for (int i = 1; i < chain.size() + 1; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -144,7 +147,9 @@ void TestKeyboard::mnemonicsPressTheirControl() {
     WindowHarness h;
     Form1& w = startActive(h);
     // Start from the other output option, so that choosing either one is a change.
-    (control == QLatin1String("Option3") ? w.Frame1->Option4 : w.Frame1->Option3)->setChecked(true);
+    (control == QLatin1String("Option3") ? part<QRadioButton>(w, "Option4")
+                                         : part<QRadioButton>(w, "Option3"))
+        ->setChecked(true);
 
     std::vector<std::pair<QAbstractButton*, std::unique_ptr<QSignalSpy>>> spies;
     for (QAbstractButton* button : w.findChildren<QAbstractButton*>())
@@ -167,11 +172,11 @@ void TestKeyboard::mnemonicsPressTheirControl() {
     // The letter alone, with the focus in the list, presses nothing. A button is pressed
     // at once when its letter is typed (the click follows 100 ms later), so no press now
     // means no click to come.
-    w.ListView1->setFocus(Qt::OtherFocusReason);
+    part<JobListArea>(w, "ListView1")->setFocus(Qt::OtherFocusReason);
     std::vector<std::unique_ptr<QSignalSpy>> presses;
     for (auto& [button, spy] : spies)
         presses.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::pressed));
-    QTest::keyClick(w.ListView1, letter);
+    QTest::keyClick(part<JobListArea>(w, "ListView1"), letter);
     for (const auto& pressed : presses)
         QCOMPARE(pressed->count(), 0);
     for (auto& [button, spy] : spies)
@@ -215,7 +220,7 @@ void TestKeyboard::enterAndReturnPressAFocusedButton() {
     auto* target = w.findChild<QPushButton*>(button);
     QVERIFY(target);
     if (button == QLatin1String("StopButton"))
-        w.StatusLine->runStarted(1); // it shows only during a run
+        part<RunStatusLine>(w, "RunStatusLine")->runStarted(1); // it shows only during a run
     QSignalSpy clicked(target, &QAbstractButton::clicked);
     target->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), target);

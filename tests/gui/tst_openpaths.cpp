@@ -2,10 +2,12 @@
 #include "cli/StartArguments.h"
 #include "gui/WindowHarness.h"
 #include "gui/areas/JobListArea.h"
+#include "support/WindowPart.h"
 
 #include <QUrl>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 namespace {
@@ -72,7 +74,7 @@ void TestOpenPaths::rowsOfACommandLine() {
     Form1& w = h.start();
     if (start.mode == StartMode::Window)
         w.addPaths(start.paths);
-    QCOMPARE(w.ListView1->rows(), rows);
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rows(), rows);
 
     // A look at the window after "clipvane a.mp4 folder/", when asked for.
     const QString target = qEnvironmentVariable("CLIPVANE_GRAB_DIR");

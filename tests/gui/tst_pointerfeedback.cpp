@@ -4,6 +4,7 @@
 #include "gui/areas/FormatFrames.h"
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/OutputFolderArea.h"
+#include "support/WindowPart.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QtEndian>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 namespace {
@@ -125,7 +127,7 @@ void TestPointerFeedback::busyPointerIsNeverReplaced() {
         hover(h.find<QWidget>(name));
         QCOMPARE(shapeOf(h), Qt::WaitCursor);
     }
-    hover(h.window->ListView1->viewport());
+    hover(part<JobListArea>(h.window, "ListView1")->viewport());
     QCOMPARE(shapeOf(h), Qt::WaitCursor);
     // Once the run puts the arrow back, hovering works again.
     h.window->setCursor(Qt::ArrowCursor);

@@ -4,11 +4,13 @@
 #include "gui/SampleFiles.h"
 #include "gui/WindowHarness.h"
 #include "gui/areas/JobListArea.h"
+#include "support/WindowPart.h"
 
 #include <QPushButton>
 #include <QSet>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 namespace {
@@ -93,13 +95,13 @@ void TestSampleFiles::theButtonAddsEachSampleOnce() {
     WindowHarness h;
     const QStringList samples = makeSamples(h);
     Form1& w = h.start();
-    w.ListView1->append(samples[1]);
+    part<JobListArea>(w, "ListView1")->append(samples[1]);
     QFile::remove(samples[2]); // vanished since start-up: skipped
 
-    QTest::mouseClick(w.PushButton6, Qt::LeftButton);
-    QTest::mouseClick(w.PushButton6, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton6"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton6"), Qt::LeftButton);
 
-    const QStringList rows = w.ListView1->rows();
+    const QStringList rows = part<JobListArea>(w, "ListView1")->rows();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(asSet(rows), asSet({samples[0], samples[1]}));
     const auto asked = h.dialogs.callsOf(QStringLiteral("question"));
@@ -124,9 +126,9 @@ void TestSampleFiles::yesOpensTheSampleFolder() {
     makeSamples(h);
     Form1& w = h.start();
     h.dialogs.questionAnswers.enqueue(yes);
-    QTest::mouseClick(w.PushButton6, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton6"), Qt::LeftButton);
 
-    QCOMPARE(w.ListView1->rowCount(), 3);
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rowCount(), 3);
     const auto opened = h.dialogs.callsOf(QStringLiteral("openFolder"));
     QCOMPARE(opened.size(), yes ? 1 : 0);
     if (yes)
@@ -156,9 +158,9 @@ void TestSampleFiles::aStaleListIsBuiltAnew() {
         h.preset(QStringLiteral("Snapshot"), ScrambleText(stored, SampleKey()));
     // A start that builds nothing, so that the button meets the stale list.
     Form1& w = h.start([](Form1& window) { window.BuildSampleList = [] {}; });
-    QTest::mouseClick(w.PushButton6, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton6"), Qt::LeftButton);
 
-    QCOMPARE(asSet(w.ListView1->rows()), asSet(samples));
+    QCOMPARE(asSet(part<JobListArea>(w, "ListView1")->rows()), asSet(samples));
     QCOMPARE(asSet(storedList(h).split(QLatin1Char('|'))), asSet(samples));
     QCOMPARE(h.dialogs.callsOf(QStringLiteral("question")).size(), 1);
     QVERIFY(h.reports().isEmpty());
@@ -179,9 +181,9 @@ void TestSampleFiles::noSampleAnywhereIsToldSo() {
     if (emptyFolder)
         QVERIFY(QDir().mkpath(samplesFolder(h)));
     Form1& w = h.start();
-    QTest::mouseClick(w.PushButton6, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton6"), Qt::LeftButton);
 
-    QCOMPARE(w.ListView1->rowCount(), 0);
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rowCount(), 0);
     QVERIFY(h.dialogs.callsOf(QStringLiteral("question")).isEmpty());
     QVERIFY(h.dialogs.callsOf(QStringLiteral("openFolder")).isEmpty());
     const QList<test::ScriptedDialogs::Call> told = h.reports();

@@ -3,6 +3,7 @@
 #include "gui/areas/FormatFrames.h"
 #include "gui/areas/RunArea.h"
 #include "gui/areas/RunStatusLine.h"
+#include "support/WindowPart.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 // The window on small screens and between starts: it fits a 1024x768 screen with a
@@ -42,14 +44,15 @@ void TestWindowSize::fitsASmallScreenWithAPanel() {
 
     WindowHarness h;
     Form1& w = h.start();
-    QVERIFY(w.Formats->selectProfile(profile));
+    QVERIFY(part<FormatFrames>(w, "FormatFrames")->selectProfile(profile));
     if (cancelCaption) {
-        w.PushButton5->setText(QStringLiteral("&") + RunArea::kCancelCaption);
-        w.StatusLine->runStarted(1); // shows "Stop"
-        w.StatusLine->fileStarted(1, 1, QStringLiteral("/v/") + QString(300, QLatin1Char('x')));
+        part<QPushButton>(w, "PushButton5")->setText(QStringLiteral("&") + RunArea::kCancelCaption);
+        part<RunStatusLine>(w, "RunStatusLine")->runStarted(1); // shows "Stop"
+        part<RunStatusLine>(w, "RunStatusLine")
+            ->fileStarted(1, 1, QStringLiteral("/v/") + QString(300, QLatin1Char('x')));
     }
     // The longest profile name is the box's widest item.
-    w.Formats->Combo1->setCurrentIndex(w.Formats->Combo1->count() - 1);
+    part<QComboBox>(w, "Combo1")->setCurrentIndex(part<QComboBox>(w, "Combo1")->count() - 1);
 
     const QSize smallScreenLessPanel(1024, 768 - 40);
     const QSize needed = w.minimumSizeHint();
@@ -135,9 +138,10 @@ void TestWindowSize::firstAndRememberedWindowsFitTheScreen() {
                                                                    .arg(second.y())
                                                                    .arg(second.width())
                                                                    .arg(second.height())));
-    for (QWidget* control : {static_cast<QWidget*>(second.PushButton5),
-                             static_cast<QWidget*>(second.Formats->frame5()),
-                             static_cast<QWidget*>(second.Formats->Combo1)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(part<QPushButton>(second, "PushButton5")),
+          static_cast<QWidget*>(part<FormatFrames>(second, "FormatFrames")->frame5()),
+          static_cast<QWidget*>(part<QComboBox>(second, "Combo1"))}) {
         const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
         QVERIFY2(free.contains(onScreen), qPrintable(control->objectName()));
     }

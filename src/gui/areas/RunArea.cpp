@@ -13,22 +13,15 @@
 #include "engine/TranscoderFolder.h"
 #include "gui/Caption.h"
 #include "gui/Dialogs.h"
-#include "gui/Form1.h"
-#include "gui/areas/FormatFrames.h"
 #include "gui/areas/JobListArea.h"
-#include "gui/areas/OutputFolderArea.h"
 #include "profiles/ConvertFLV.h"
 #include "profiles/ProfileFormValues.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 
 #include <cmath>
@@ -51,15 +44,16 @@ QString withMnemonic(const QString& caption) {
 
 } // namespace
 
-RunArea::RunArea(Form1& window)
-    : QObject(&window)
-    , m_window(window) {
+RunArea::RunArea(RunControls controls, QObject* parent)
+    : QObject(parent)
+    , m_controls(std::move(controls)) {
     setObjectName(QStringLiteral("RunArea"));
-    connect(m_window.PushButton5, &QPushButton::clicked, this, [this] { PushButton5_Click(); });
+    connect(&m_controls.start, &QPushButton::clicked, this, [this] { PushButton5_Click(); });
     showIdleBar();
 }
 
 void RunArea::connectConverter(Avc* converter) {
+    m_converter = converter;
     if (converter == nullptr)
         return;
     connect(converter, &Avc::Converting, this, &RunArea::AVC1_Converting);
@@ -83,7 +77,7 @@ void RunArea::setFilesAtOnce(int files) {
 
 void RunArea::markRow(int id, const QString& source, const FileOutcome& outcome) {
     // Rows may have been moved while the file converted; the mark goes to its file.
-    JobListArea& list = *m_window.ListView1;
+    JobListArea& list = m_controls.list;
     const QPersistentModelIndex index = m_rowOfJob.value(id);
     int marked = index.isValid() ? index.row() : -1;
     if (marked < 0 || list.rowText(marked) != source)
@@ -95,15 +89,15 @@ void RunArea::markRow(int id, const QString& source, const FileOutcome& outcome)
 void RunArea::PushButton5_Click() {
     // While a run goes on every click cancels the files being converted; the caption is
     // not trusted alone, so no second run can start nested inside the first.
-    if (m_running || CaptionOf(m_window.PushButton5) != kStartCaption) {
+    if (m_running || CaptionOf(&m_controls.start) != kStartCaption) {
         // The second click of a double-click on "Start Converting" lands on "Cancel"; it
         // was meant to start the run, not to end its first file.
         if (m_running && m_startClick.elapsed() < QApplication::doubleClickInterval())
             return;
         if (m_runner != nullptr)
             m_runner->cancelRunning();
-        else if (m_window.AVC1 != nullptr)
-            m_window.AVC1->CancelConvert();
+        else if (m_converter != nullptr)
+            m_converter->CancelConvert();
         if (!m_running)
             setCaption(kStartCaption);
         return;
@@ -111,13 +105,13 @@ void RunArea::PushButton5_Click() {
     m_startClick.start();
     setCaption(kCancelCaption);
 
-    if (m_window.ListView1->rowCount() == 0) {
+    if (m_controls.list.rowCount() == 0) {
         tell(QStringLiteral("No files added."));
         setCaption(kStartCaption);
         return;
     }
-    if (!m_window.Frame1->Option4->isChecked() &&
-        !IsFolder(ExpandHomeFolder(m_window.Frame1->Text2->text()))) {
+    const RunControls::Choice choice = m_controls.choice();
+    if (!choice.values.Option4 && !IsFolder(ExpandHomeFolder(choice.values.Text2))) {
         tell(QStringLiteral("Folder does not exist. Please select another folder."));
         setCaption(kStartCaption);
         return;
@@ -125,13 +119,11 @@ void RunArea::PushButton5_Click() {
 
     m_running = true;
     m_stopRequested = false;
-    m_window.beginRun();
-    // The list is not cleared under a run: its rows are the run's jobs.
-    m_window.PushButton3->setEnabled(false);
+    m_controls.beginRun();
     m_summary = RunSummary{};
     if (m_queuedOnly) {
         // Only the queued rows lose their marks; the others keep how their files ended.
-        JobListArea& list = *m_window.ListView1;
+        JobListArea& list = m_controls.list;
         for (int row = 0; row < list.rowCount(); ++row) {
             if (!list.rowQueued(row))
                 continue;
@@ -140,8 +132,8 @@ void RunArea::PushButton5_Click() {
             ++m_summary.files;
         }
     } else {
-        m_window.ListView1->clearRowMarks();
-        m_summary.files = m_window.ListView1->rowCount();
+        m_controls.list.clearRowMarks();
+        m_summary.files = m_controls.list.rowCount();
     }
     m_clock.start();
     emit runStarted(m_summary.files);
@@ -163,12 +155,11 @@ void RunArea::PushButton5_Click() {
     setCaption(kStartCaption);
     m_summary.elapsedMs = m_clock.elapsed();
     emit runEnded(m_summary);
-    m_window.PushButton3->setEnabled(true);
     // A close asked for during the run ends the program; nobody is left to read it.
-    if (report && !m_window.closeRequested())
+    if (report && !m_controls.closeRequested())
         tell(report->message(), !report->failures().isEmpty());
     m_running = false;
-    m_window.endRun();
+    m_controls.endRun();
 }
 
 RunArea::~RunArea() = default;
@@ -176,7 +167,7 @@ RunArea::~RunArea() = default;
 void RunArea::convertAgain(const QList<int>& rows) {
     if (m_running || rows.isEmpty())
         return;
-    JobListArea& list = *m_window.ListView1;
+    JobListArea& list = m_controls.list;
     // Only these rows: rows queued by a start that never ran are not taken along.
     for (int row = 0; row < list.rowCount(); ++row)
         list.setRowQueued(row, false);
@@ -216,7 +207,7 @@ void RunArea::convertRows() {
     m_numberOfJob.clear();
     m_progress.start(0);
 
-    JobListArea& list = *m_window.ListView1;
+    JobListArea& list = m_controls.list;
     // A run of queued rows ("Convert Again") takes those rows only; the others keep how
     // their files ended.
     const bool queuedOnly = m_queuedOnly;
@@ -241,7 +232,7 @@ void RunArea::convertRows() {
     QEventLoop loop;
     connect(&runner, &JobRunner::finished, &loop, &QEventLoop::quit);
     // A close asked for before the first file ends the run at once.
-    if (m_window.closeRequested())
+    if (m_controls.closeRequested())
         runner.stop();
     runner.start();
     if (!runner.isFinished())
@@ -262,13 +253,13 @@ void RunArea::convertRows() {
     m_runner = nullptr;
     m_rowOfJob.clear();
     m_numberOfJob.clear();
-    m_window.Timer1->stop();
-    m_window.animationPhase = 0;
+    m_controls.animation.stop();
+    m_animationPhase = 0;
 }
 
 // Rows added while the run goes on join it; rows taken away before their turn leave it.
 void RunArea::followListChanges() {
-    JobListArea& list = *m_window.ListView1;
+    JobListArea& list = m_controls.list;
     QAbstractItemModel* model = list.model();
     const auto dropWaiting = [this](const auto& gone) {
         for (auto job = m_rowOfJob.cbegin(); job != m_rowOfJob.cend(); ++job)
@@ -306,9 +297,9 @@ bool RunArea::prepareJob(int id, JobSettings& settings) {
     const QPersistentModelIndex index = m_rowOfJob.value(id);
     if (!index.isValid())
         return false;
-    ErrorTrap trap(kLocation, m_window.reporter());
-    JobListArea& list = *m_window.ListView1;
-    QProgressBar& bar = *m_window.ProgressBar1;
+    ErrorTrap trap(kLocation, m_controls.reporter);
+    JobListArea& list = m_controls.list;
+    QProgressBar& bar = m_controls.bar;
     const int number = m_progress.started() + 1;
     const int files = m_runner->total();
     trap.step(110, [&] { setBusy(true); });
@@ -326,9 +317,10 @@ bool RunArea::prepareJob(int id, JobSettings& settings) {
     trap.step(118, [&] { bar.repaint(); });
     trap.step(120, [&] {
         settings.source = source;
-        settings.profile = m_window.Formats->profileForRun();
-        settings.values = currentValues();
-        settings.skipExisting = m_window.Frame1->SkipExisting->isChecked();
+        const RunControls::Choice choice = m_controls.choice();
+        settings.profile = choice.profile;
+        settings.values = choice.values;
+        settings.skipExisting = choice.skipExisting;
         settings.base = base;
     });
     m_numberOfJob.insert(id, number);
@@ -339,9 +331,9 @@ void RunArea::onJobStarted(int id) {
     m_progress.fileStarted(id);
     m_progress.setFiles(m_runner->total());
     // The component's timer ticks while files convert: the bar's animation.
-    if (!m_window.Timer1->isActive()) {
-        m_window.Timer1->setInterval(300);
-        m_window.Timer1->start();
+    if (!m_controls.animation.isActive()) {
+        m_controls.animation.setInterval(300);
+        m_controls.animation.start();
     }
     const QString source = m_runner->settings(id).source;
     emit fileStarted(m_numberOfJob.value(id), m_runner->total(), source);
@@ -372,8 +364,8 @@ void RunArea::onJobFinished(int id, const ConvertResult& result) {
     } else if (last && result.kind == ConvertResult::Kind::Converted) {
         AVC1_Complete();
     } else if (last) {
-        m_window.Timer1->stop();
-        m_window.animationPhase = 0;
+        m_controls.animation.stop();
+        m_animationPhase = 0;
     }
     tellRunningFiles();
 }
@@ -396,8 +388,8 @@ void RunArea::tellRunningFiles() {
 }
 
 void RunArea::removeTranscoder() {
-    if (m_window.AVC1 != nullptr)
-        m_window.AVC1->setTranscoderPath(QString());
+    if (m_converter != nullptr)
+        m_converter->setTranscoderPath(QString());
     m_transcoder.reset();
     try {
         DeleteFileQuietly(TranscoderPath());
@@ -407,40 +399,40 @@ void RunArea::removeTranscoder() {
 }
 
 void RunArea::AVC1_Converting() {
-    const int phase = m_window.animationPhase;
-    m_window.ProgressBar1->setValue((phase + 1) * 25);
-    m_window.animationPhase = (phase + 1) % 4;
+    const int phase = m_animationPhase;
+    m_controls.bar.setValue((phase + 1) * 25);
+    m_animationPhase = (phase + 1) % 4;
 }
 
 void RunArea::AVC1_Complete() {
-    m_window.Timer1->stop();
+    m_controls.animation.stop();
     if (!m_running)
         setCaption(kStartCaption);
-    m_window.animationPhase = 0;
+    m_animationPhase = 0;
     setBusy(false);
     showIdleBar();
 }
 
 void RunArea::AVC1_ErrorEvent(const QString& ErrorMessage) {
     tell(ErrorMessage);
-    m_window.Timer1->stop();
+    m_controls.animation.stop();
     if (!m_running)
         setCaption(kStartCaption);
-    m_window.animationPhase = 0;
+    m_animationPhase = 0;
 }
 
 void RunArea::setCaption(const QString& caption) {
-    SetCaption(m_window.PushButton5, withMnemonic(caption));
+    SetCaption(&m_controls.start, withMnemonic(caption));
 }
 
 void RunArea::setBusy(bool busy) {
-    m_window.setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+    m_controls.cursorOwner.setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
 }
 
 void RunArea::showIdleBar() {
     // The text first: a new value repaints at once, and must not show with the old text.
-    m_window.ProgressBar1->setFormat(kIdleText);
-    m_window.ProgressBar1->setValue(0);
+    m_controls.bar.setFormat(kIdleText);
+    m_controls.bar.setValue(0);
 }
 
 void RunArea::tell(const QString& text, bool warning) {
@@ -455,19 +447,10 @@ void RunArea::showInTurn(const QString& title, const QString& text, bool warning
     m_showingMessage = true;
     while (!m_messages.isEmpty()) {
         const Message next = m_messages.takeFirst();
-        m_window.dialogs().message(next.title, next.text,
+        m_controls.dialogs.message(next.title, next.text,
                                    next.warning ? Dialogs::Icon::Warning : Dialogs::Icon::None);
     }
     m_showingMessage = false;
-}
-
-ProfileFormValues RunArea::currentValues() const {
-    ProfileFormValues values = m_window.Formats->customValues();
-    values.Option3 = m_window.Frame1->Option3->isChecked();
-    values.Option4 = m_window.Frame1->Option4->isChecked();
-    values.Text2 = m_window.Frame1->Text2->text();
-    values.KeepFolders = m_window.Frame1->KeepFolders->isChecked();
-    return values;
 }
 
 } // namespace clipvane

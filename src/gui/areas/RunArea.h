@@ -4,21 +4,31 @@
 #include "batch/JobRunner.h"
 #include "batch/RunProgress.h"
 #include "batch/RunSummary.h"
+#include "core/ErrorTrap.h"
 #include "engine/TranscodeProgress.h"
+#include "profiles/ProfileFormValues.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QWidget;
 
 namespace clipvane {
 
 class Avc;
-class Form1;
+class Dialogs;
+class JobListArea;
 struct ProfileFormValues;
 
 // The batch run behind PushButton5: converts every row of the job list with the chosen
@@ -32,6 +42,31 @@ struct ProfileFormValues;
 // (files started, the transcoder's progress, the summary at the end).
 class PrivateTranscoder;
 
+// What the run is told about the window: the controls it drives and plain values and
+// callbacks for the rest. The window owns all of it.
+struct RunControls {
+    // What the run converts with, read as the run starts and again as each file starts.
+    struct Choice {
+        QString profile;           // a catalogue profile, or "Custom Format"
+        ProfileFormValues values;  // the custom boxes and the output choice
+        bool skipExisting = false; // keep results that already exist
+    };
+
+    JobListArea& list;    // the job list: its rows are the run's jobs
+    QPushButton& start;   // "Start Converting", "Cancel" while a run goes on
+    QProgressBar& bar;    // the run's progress and its animation
+    QTimer& animation;    // ticks the bar's animation while files convert
+    QWidget& cursorOwner; // shows the busy cursor
+    Dialogs& dialogs;     // the run's messages
+    ErrorTrap::Reporter reporter;
+    std::function<Choice()> choice;
+    // A run nests an event loop: the window is told before and after it, and a close asked
+    // for meanwhile ends the run after the files being converted.
+    std::function<void()> beginRun;
+    std::function<void()> endRun;
+    std::function<bool()> closeRequested;
+};
+
 class RunArea : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +75,7 @@ public:
     static const QString kCancelCaption;
     static const QString kIdleText;
 
-    explicit RunArea(Form1& window);
+    explicit RunArea(RunControls controls, QObject* parent = nullptr);
     ~RunArea() override;
 
     // Handles the component's events; the window calls it once the component exists.
@@ -52,6 +87,9 @@ public:
     void AVC1_ErrorEvent(const QString& ErrorMessage);
 
     bool running() const { return m_running; }
+    // The bar's animation phase, 0 when no file converts.
+    int animationPhase() const { return m_animationPhase; }
+    void resetAnimation() { m_animationPhase = 0; }
 
     // Cancels the files being converted and ends the run after them; the rows not reached
     // are marked as such.
@@ -90,9 +128,9 @@ private:
     void tell(const QString& text, bool warning = false);
     // Messages come one at a time, in order, also when several files end together.
     void showInTurn(const QString& title, const QString& text, bool warning);
-    ProfileFormValues currentValues() const;
-
-    Form1& m_window;
+    RunControls m_controls;
+    QPointer<Avc> m_converter;
+    int m_animationPhase = 0;
     bool m_running = false;
     bool m_stopRequested = false;
     int m_filesAtOnce = 1;

@@ -8,6 +8,7 @@
 #include "gui/areas/RunArea.h"
 #include "support/FakeSource.h"
 #include "support/ScopedEnv.h"
+#include "support/WindowPart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,9 +46,10 @@ public:
 
     Form1& start() {
         Form1& w = h.start();
-        w.Frame1->Option3->setChecked(true);
-        w.Frame1->Text2->setText(out.path());
-        QObject::connect(w.Run, &RunArea::runStarted, &w, [this] { m_sinceRunStarted.start(); });
+        part<QRadioButton>(w, "Option3")->setChecked(true);
+        part<QLineEdit>(w, "Text2")->setText(out.path());
+        QObject::connect(part<RunArea>(w, "RunArea"), &RunArea::runStarted, &w,
+                         [this] { m_sinceRunStarted.start(); });
         return w;
     }
 
@@ -63,7 +65,7 @@ public:
     QString addSource(const QString& name, const QByteArray& order = "ok") {
         const QString path = media.filePath(name);
         WriteFakeSource(path, order);
-        h.window->ListView1->append(path);
+        part<JobListArea>(h.window, "ListView1")->append(path);
         return path;
     }
 

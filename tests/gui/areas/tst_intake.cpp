@@ -5,6 +5,7 @@
 #include "gui/WindowHarness.h"
 #include "gui/areas/IntakeArea.h"
 #include "gui/areas/JobListArea.h"
+#include "support/WindowPart.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -15,6 +16,7 @@
 #include <QUrl>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 namespace {
@@ -124,14 +126,15 @@ void TestIntake::addFilesFromTheDialog() {
 
     WindowHarness h;
     Form1& w = h.start();
-    w.ListView1->append(QStringLiteral("/already/there.avi"));
+    part<JobListArea>(w, "ListView1")->append(QStringLiteral("/already/there.avi"));
     // The same choice twice: every way appends, duplicates included.
     h.dialogs.openFilesAnswers.enqueue(chosen);
     h.dialogs.openFilesAnswers.enqueue(chosen);
-    QTest::mouseClick(w.PushButton1, Qt::LeftButton);
-    QTest::mouseClick(w.PushButton1, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton1"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton1"), Qt::LeftButton);
 
-    QCOMPARE(w.ListView1->rows(), QStringList{QStringLiteral("/already/there.avi")} + rows + rows);
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rows(),
+             QStringList{QStringLiteral("/already/there.avi")} + rows + rows);
     const auto asked = h.dialogs.callsOf(QStringLiteral("openFiles"));
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked[0].title, QStringLiteral("Add File(s) - Hold Ctrl or Shift to select "
@@ -183,9 +186,9 @@ void TestIntake::addAllFiltersTheTreeByTheTypedExtension() {
     Form1& w = h.start();
     h.dialogs.inputAnswers.enqueue(answer);
     h.dialogs.pickFolderAnswers.enqueue(tree.root());
-    QTest::mouseClick(w.PushButton4, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton4"), Qt::LeftButton);
 
-    const QStringList rows = w.ListView1->rows();
+    const QStringList rows = part<JobListArea>(w, "ListView1")->rows();
     QCOMPARE(asSet(rows), asSet(tree.paths(expected)));
     QCOMPARE(rows.size(), expected.size());
     QVERIFY2(levelByLevel(rows), qPrintable(rows.join(QLatin1Char('\n'))));
@@ -206,7 +209,7 @@ void TestIntake::addAllFiltersTheTreeByTheTypedExtension() {
     QCOMPARE(h.onDisk(QStringLiteral("LastFolder")), tree.root());
 
     // The next prompt offers the answer as it was typed.
-    QTest::mouseClick(w.PushButton4, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton4"), Qt::LeftButton);
     QCOMPARE(h.dialogs.callsOf(QStringLiteral("input")).value(1).extra, answer);
 }
 
@@ -247,7 +250,7 @@ void TestIntake::addAllStoresItsAnswersOnlyWhenGiven() {
     Form1& w = h.start();
     h.dialogs.inputAnswers.enqueue(answer);
     h.dialogs.pickFolderAnswers.enqueue(folder);
-    QTest::mouseClick(w.PushButton4, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton4"), Qt::LeftButton);
 
     QCOMPARE(h.dialogs.callsOf(QStringLiteral("input")).value(0).extra, QStringLiteral("mp4"));
     const auto picks = h.dialogs.callsOf(QStringLiteral("pickFolder"));
@@ -256,7 +259,7 @@ void TestIntake::addAllStoresItsAnswersOnlyWhenGiven() {
         QCOMPARE(picks[0].extra, QStringLiteral("/earlier"));
     QCOMPARE(h.onDisk(QStringLiteral("Extension")), extension);
     QCOMPARE(h.onDisk(QStringLiteral("LastFolder")), lastFolder);
-    QCOMPARE(w.ListView1->rows(),
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rows(),
              folder.isEmpty() ? QStringList() : QStringList{tree.path(QStringLiteral("film.wmv"))});
     QVERIFY(!w.pointer().isBusy());
     QVERIFY(h.reports().isEmpty());
@@ -272,26 +275,26 @@ void TestIntake::addAllShowsBusyUntilItEndsAndKeepsAnswering() {
             files.append(QStringLiteral("f%1/g%2/clip.avi").arg(i).arg(j));
     tree.files(files);
     Form1& w = h.start();
-    w.ListView1->append(QStringLiteral("/kept.avi"));
+    part<JobListArea>(w, "ListView1")->append(QStringLiteral("/kept.avi"));
 
     QList<bool> busyWhileAdding;
-    connect(w.ListView1->model(), &QAbstractItemModel::rowsInserted, this,
+    connect(part<JobListArea>(w, "ListView1")->model(), &QAbstractItemModel::rowsInserted, this,
             [&] { busyWhileAdding.append(w.pointer().isBusy()); });
     // A timer due at once can only fire during the click if the walk lets events run.
     bool timerRanBusy = false;
     QTimer::singleShot(0, this, [&] {
         timerRanBusy = w.pointer().isBusy();
-        w.ListView1->clearRows(); // refused while busy
+        part<JobListArea>(w, "ListView1")->clearRows(); // refused while busy
     });
     h.dialogs.inputAnswers.enqueue(QStringLiteral("avi"));
     h.dialogs.pickFolderAnswers.enqueue(tree.root());
-    QTest::mouseClick(w.PushButton4, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton4"), Qt::LeftButton);
 
     QVERIFY(timerRanBusy);
     QCOMPARE(busyWhileAdding.size(), files.size());
     QVERIFY(!busyWhileAdding.contains(false));
-    QCOMPARE(w.ListView1->rowCount(), files.size() + 1);
-    QCOMPARE(w.ListView1->rowText(0), QStringLiteral("/kept.avi"));
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rowCount(), files.size() + 1);
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rowText(0), QStringLiteral("/kept.avi"));
     QVERIFY(!w.pointer().isBusy());
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
 }
@@ -301,18 +304,18 @@ void TestIntake::addAllDuringARunKeepsTheRunBusy() {
     Tree tree(h.dir.filePath(QStringLiteral("tree")));
     tree.files({QStringLiteral("clip.avi")});
     Form1& w = h.start();
-    w.ListView1->append(QStringLiteral("/queued.avi"));
+    part<JobListArea>(w, "ListView1")->append(QStringLiteral("/queued.avi"));
 
     // As a conversion run does while it waits for the transcoder.
     w.setCursor(Qt::WaitCursor);
     h.dialogs.inputAnswers.enqueue(QStringLiteral("*"));
     h.dialogs.pickFolderAnswers.enqueue(tree.root());
-    QTest::mouseClick(w.PushButton4, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton4"), Qt::LeftButton);
 
-    QCOMPARE(w.ListView1->rowCount(), 2);
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rowCount(), 2);
     QVERIFY(w.pointer().isBusy());
-    w.ListView1->clearRows(); // still refused: the run goes on
-    QCOMPARE(w.ListView1->rowCount(), 2);
+    part<JobListArea>(w, "ListView1")->clearRows(); // still refused: the run goes on
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rowCount(), 2);
 }
 
 void TestIntake::addAllGoesOnWhenTheStoreCannotBeWritten() {
@@ -326,13 +329,14 @@ void TestIntake::addAllGoesOnWhenTheStoreCannotBeWritten() {
     h.dialogs.calls.clear();
     h.dialogs.inputAnswers.enqueue(QStringLiteral("avi"));
     h.dialogs.pickFolderAnswers.enqueue(tree.root());
-    QTest::mouseClick(w.PushButton4, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton4"), Qt::LeftButton);
 
     const auto reports = h.reports();
     QCOMPARE(reports.size(), 2);
     QVERIFY(reports[0].text.contains(IntakeArea::kAddAllLocation + QStringLiteral("at line 104")));
     QVERIFY(reports[1].text.contains(IntakeArea::kAddAllLocation + QStringLiteral("at line 334")));
-    QCOMPARE(w.ListView1->rows(), QStringList{tree.path(QStringLiteral("film.avi"))});
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rows(),
+             QStringList{tree.path(QStringLiteral("film.avi"))});
     QVERIFY(!w.pointer().isBusy());
     QDir(h.settingsFile()).removeRecursively();
 }
@@ -343,11 +347,12 @@ void TestIntake::dropAddsFilesAndTreesInDropOrder() {
     tree.files({"first/one.avi", "first/~lock.avi", "first/inner/two.txt", "loose.mp4",
                 "~draft.doc", "second/three.mov", "second/inner/four.avi"});
     Form1& w = h.start();
-    w.ListView1->append(QStringLiteral("/kept.avi"));
+    part<JobListArea>(w, "ListView1")->append(QStringLiteral("/kept.avi"));
 
-    dropOn(*w.ListView1, tree.paths({"first", "loose.mp4", "gone.avi", "second", "~draft.doc"}));
-    QTRY_COMPARE(w.ListView1->rowCount(), 7);
-    QCOMPARE(w.ListView1->rows(),
+    dropOn(*part<JobListArea>(w, "ListView1"),
+           tree.paths({"first", "loose.mp4", "gone.avi", "second", "~draft.doc"}));
+    QTRY_COMPARE(part<JobListArea>(w, "ListView1")->rowCount(), 7);
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rows(),
              QStringList{QStringLiteral("/kept.avi")} +
                  tree.paths({"first/one.avi", "first/inner/two.txt", "loose.mp4",
                              "second/three.mov", "second/inner/four.avi", "~draft.doc"}));

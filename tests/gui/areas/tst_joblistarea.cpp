@@ -2,6 +2,7 @@
 #include "gui/PointerFeedback.h"
 #include "gui/WindowHarness.h"
 #include "gui/areas/JobListArea.h"
+#include "support/WindowPart.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -14,6 +15,7 @@
 #include <QUrl>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 namespace {
@@ -90,7 +92,7 @@ JobListArea& TestJobListArea::fill(const QStringList& rows) {
         m_h->window->resize(1180, 720);
         QCoreApplication::processEvents();
     }
-    JobListArea& list = *m_h->window->ListView1;
+    JobListArea& list = *part<JobListArea>(m_h->window, "ListView1");
     for (const QString& row : rows)
         list.append(row);
     return list;
@@ -332,7 +334,7 @@ void TestJobListArea::dragPointerAndHint() {
 
     WindowHarness without;
     without.start();
-    JobListArea& plain = *without.window->ListView1;
+    JobListArea& plain = *part<JobListArea>(without.window, "ListView1");
     plain.append(QStringLiteral("/videos/a.avi"));
     mouse(plain, QEvent::MouseButtonPress, centreOf(plain, 0));
     QCOMPARE(plain.viewport()->cursor().shape(), Qt::ArrowCursor);

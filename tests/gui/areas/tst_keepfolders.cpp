@@ -2,6 +2,7 @@
 #include "RunFixture.h"
 
 #include "gui/areas/OutputFolderArea.h"
+#include "support/WindowPart.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::RunFixture;
 
 // "Keep the folders' structure" in the window: remembered, usable with a fixed output
@@ -27,7 +29,7 @@ private slots:
 void TestKeepFolders::rememberedAndOnlyForTheChosenFolder() {
     test::WindowHarness h;
     Form1& first = h.start();
-    QCheckBox* keep = first.Frame1->KeepFolders;
+    QCheckBox* keep = part<QCheckBox>(first, "KeepFolders");
     QVERIFY(!keep->isChecked());
     QVERIFY(keep->isEnabled());
     QCOMPARE(keep->accessibleName(), QStringLiteral("Keep the folders' structure"));
@@ -35,21 +37,21 @@ void TestKeepFolders::rememberedAndOnlyForTheChosenFolder() {
     QCOMPARE(h.onDisk(QStringLiteral("KeepFolders")), std::optional(QStringLiteral("True")));
 
     Form1& w = h.restart();
-    QVERIFY(w.Frame1->KeepFolders->isChecked());
+    QVERIFY(part<QCheckBox>(w, "KeepFolders")->isChecked());
     // Beside its source a result is in its folder already: the box has nothing to do.
-    w.Frame1->Option4->click();
-    QVERIFY(!w.Frame1->KeepFolders->isEnabled());
-    QVERIFY(w.Frame1->KeepFolders->isChecked());
-    w.Frame1->Option3->click();
-    QVERIFY(w.Frame1->KeepFolders->isEnabled());
+    part<QRadioButton>(w, "Option4")->click();
+    QVERIFY(!part<QCheckBox>(w, "KeepFolders")->isEnabled());
+    QVERIFY(part<QCheckBox>(w, "KeepFolders")->isChecked());
+    part<QRadioButton>(w, "Option3")->click();
+    QVERIFY(part<QCheckBox>(w, "KeepFolders")->isEnabled());
 }
 
 void TestKeepFolders::treeOfThreeLevelsIsKept() {
     RunFixture f;
     QVERIFY(f.placeFake());
     Form1& w = f.start();
-    JobListArea& list = *w.ListView1;
-    w.Frame1->KeepFolders->setChecked(true);
+    JobListArea& list = *part<JobListArea>(w, "ListView1");
+    part<QCheckBox>(w, "KeepFolders")->setChecked(true);
 
     // The same name at every level, and two folders of one name on different branches.
     const QString trip = f.media.filePath(QStringLiteral("trip"));
@@ -64,9 +66,9 @@ void TestKeepFolders::treeOfThreeLevelsIsKept() {
     // start hands it over (as a drop does).
     f.h.dialogs.inputAnswers.enqueue(QStringLiteral("mpg"));
     f.h.dialogs.pickFolderAnswers.enqueue(trip);
-    QTest::mouseClick(w.PushButton4, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton4"), Qt::LeftButton);
     f.h.dialogs.openFilesAnswers.enqueue({single});
-    QTest::mouseClick(w.PushButton1, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton1"), Qt::LeftButton);
     w.addPaths({f.media.filePath(QStringLiteral("other"))});
 
     // Natural order, each folder's own files before its sub-folders'.
@@ -102,7 +104,7 @@ void TestKeepFolders::treeOfThreeLevelsIsKept() {
                                     "Size on disk: ") +
                      QLocale().formattedDataSize(QFileInfo(path).size()));
 
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QCOMPARE(f.messages().last(), QStringLiteral("Done."));
 
     QStringList everything;

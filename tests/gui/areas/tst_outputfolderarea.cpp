@@ -2,12 +2,14 @@
 #include "core/ErrorTrap.h"
 #include "gui/WindowHarness.h"
 #include "gui/areas/OutputFolderArea.h"
+#include "support/WindowPart.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 namespace {
@@ -34,7 +36,7 @@ private slots:
 void TestOutputFolderArea::optionClicksStoreAtOnce() {
     WindowHarness h;
     Form1& w = h.start();
-    OutputFolderArea& area = *w.Frame1;
+    OutputFolderArea& area = *part<OutputFolderArea>(w, "Frame1");
 
     clickOption(area.Option4);
     QCOMPARE(h.onDisk(QStringLiteral("Option3")), QStringLiteral("False"));
@@ -55,7 +57,7 @@ void TestOutputFolderArea::optionClicksStoreAtOnce() {
 void TestOutputFolderArea::typingStoresEveryText() {
     WindowHarness h;
     Form1& w = h.start();
-    QLineEdit* box = w.Frame1->Text2;
+    QLineEdit* box = part<QLineEdit>(w, "Text2");
     box->clear();
     QCOMPARE(h.onDisk(QStringLiteral("Text2")), QString());
     QTest::keyClicks(box, QStringLiteral("/no"));
@@ -96,15 +98,15 @@ void TestOutputFolderArea::pickFolder() {
 
     WindowHarness h;
     Form1& w = h.start();
-    w.Frame1->Text2->setText(QStringLiteral("/typed/before"));
+    part<QLineEdit>(w, "Text2")->setText(QStringLiteral("/typed/before"));
     h.dialogs.pickFolderAnswers.enqueue(picked);
-    QTest::mouseClick(w.Frame1->PushButton2, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton2"), Qt::LeftButton);
 
     const auto asked = h.dialogs.callsOf(QStringLiteral("pickFolder"));
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].title, QStringLiteral("Please select folder:"));
     QCOMPARE(asked[0].extra, QString()); // nothing picked before
-    QCOMPARE(w.Frame1->Text2->text(), box);
+    QCOMPARE(part<QLineEdit>(w, "Text2")->text(), box);
     QCOMPARE(h.onDisk(QStringLiteral("Text2")), box);
     if (lastFolder.isEmpty())
         QCOMPARE(h.onDisk(QStringLiteral("LastFolderDot")), std::nullopt);
@@ -117,20 +119,20 @@ void TestOutputFolderArea::pickerOpensAtTheLastPickedFolder() {
     WindowHarness h;
     h.preset(QStringLiteral("LastFolderDot"), QStringLiteral("/earlier/pick"));
     Form1& w = h.start();
-    w.Frame1->Text2->setText(QStringLiteral("/typed/meanwhile/"));
+    part<QLineEdit>(w, "Text2")->setText(QStringLiteral("/typed/meanwhile/"));
     h.dialogs.pickFolderAnswers.enqueue(QString()); // cancel
-    QTest::mouseClick(w.Frame1->PushButton2, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton2"), Qt::LeftButton);
     h.dialogs.pickFolderAnswers.enqueue(QStringLiteral("/second/pick"));
-    QTest::mouseClick(w.Frame1->PushButton2, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton2"), Qt::LeftButton);
     h.dialogs.pickFolderAnswers.enqueue(QString());
-    QTest::mouseClick(w.Frame1->PushButton2, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton2"), Qt::LeftButton);
 
     const auto asked = h.dialogs.callsOf(QStringLiteral("pickFolder"));
     QCOMPARE(asked.size(), 3);
     QCOMPARE(asked[0].extra, QStringLiteral("/earlier/pick"));
     QCOMPARE(asked[1].extra, QStringLiteral("/earlier/pick"));
     QCOMPARE(asked[2].extra, QStringLiteral("/second/pick"));
-    QCOMPARE(w.Frame1->Text2->text(), QStringLiteral("/second/pick/"));
+    QCOMPARE(part<QLineEdit>(w, "Text2")->text(), QStringLiteral("/second/pick/"));
 
     // A picker that fails is reported at its step and changes nothing.
     struct FailingDialogs : test::ScriptedDialogs {

@@ -11,6 +11,7 @@
 #include "profiles/PresetStore.h"
 #include "support/Probe.h"
 #include "support/TestClip.h"
+#include "support/WindowPart.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::RunFixture;
 using clipvane::test::WindowHarness;
 
@@ -73,7 +75,7 @@ void fillCamera(FormatFrames& f) {
 
 bool saveAs(WindowHarness& h, const QString& name) {
     h.dialogs.inputAnswers.enqueue(name);
-    QTest::mouseClick(h.window->Formats->SavePreset, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(h.window, "SavePreset"), Qt::LeftButton);
     return h.dialogs.inputAnswers.isEmpty();
 }
 
@@ -86,7 +88,7 @@ QString presetFolder(const WindowHarness& h) {
 void TestPresets::withNoPresetTheBoxIsTheCatalogue() {
     WindowHarness h;
     Form1& w = h.start();
-    FormatFrames& f = *w.Formats;
+    FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
     QCOMPARE(itemsOf(f.Combo1), Catalogue::profiles());
     QCOMPARE(f.Combo1->currentText(), QStringLiteral("AVI (MPEG4-XviD-Best Quality)"));
     QVERIFY(!f.SavePreset->isEnabled());
@@ -101,7 +103,7 @@ void TestPresets::withNoPresetTheBoxIsTheCatalogue() {
 void TestPresets::savedPresetIsListedKeptAndConvertsWithItsValues() {
     RunFixture run;
     Form1& w = run.start();
-    FormatFrames& f = *w.Formats;
+    FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
     choose(f.Combo1, Catalogue::customFormat());
     fillCamera(f);
     QVERIFY(saveAs(run.h, QStringLiteral("  Camera 2  ")));
@@ -148,8 +150,8 @@ void TestPresets::savedPresetIsListedKeptAndConvertsWithItsValues() {
     // A run converts with it.
     const QString clip = run.media.filePath(QStringLiteral("holiday.mp4"));
     QVERIFY(test::MakeTestClip(clip, {.size = "320x240", .rate = "25", .codecArguments = {}}));
-    w.ListView1->append(clip);
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    part<JobListArea>(w, "ListView1")->append(clip);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QCOMPARE(run.messages(), QStringList{QStringLiteral("Done.")});
     const QJsonObject probe = test::ProbeFile(run.out.filePath(QStringLiteral("holiday.mkv")));
     QVERIFY(!probe.isEmpty());
@@ -167,9 +169,9 @@ void TestPresets::savedPresetIsListedKeptAndConvertsWithItsValues() {
 
     // After a restart it is there and still chosen, with the boxes as they were.
     Form1& again = run.h.restart();
-    QCOMPARE(again.Formats->Combo1->currentText(), QStringLiteral("Camera 2"));
-    QCOMPARE(again.Formats->Combo2->currentText(), QStringLiteral("h264"));
-    QVERIFY(again.Formats->Combo2->isEnabled());
+    QCOMPARE(part<QComboBox>(again, "Combo1")->currentText(), QStringLiteral("Camera 2"));
+    QCOMPARE(part<QComboBox>(again, "Combo2")->currentText(), QStringLiteral("h264"));
+    QVERIFY(part<QComboBox>(again, "Combo2")->isEnabled());
     QVERIFY(run.h.reports().isEmpty());
 }
 
@@ -188,7 +190,7 @@ void TestPresets::presetThatCannotBeUsedIsRefusedWhole() {
 
     WindowHarness h;
     Form1& w = h.start();
-    FormatFrames& f = *w.Formats;
+    FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
     choose(f.Combo1, Catalogue::customFormat());
     fillCamera(f);
     QVERIFY(saveAs(h, QStringLiteral("Shared")));
@@ -221,7 +223,7 @@ void TestPresets::presetThatCannotBeUsedIsRefusedWhole() {
 void TestPresets::settingsThatCannotBeKeptAreNotSaved() {
     WindowHarness h;
     Form1& w = h.start();
-    FormatFrames& f = *w.Formats;
+    FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
     choose(f.Combo1, Catalogue::customFormat());
     setBox(f.Combo2, QStringLiteral("vc9"));
     QVERIFY(saveAs(h, QStringLiteral("Old codec")));
@@ -245,7 +247,7 @@ void TestPresets::settingsThatCannotBeKeptAreNotSaved() {
 void TestPresets::savingUnderATakenNameAsksFirst() {
     WindowHarness h;
     Form1& w = h.start();
-    FormatFrames& f = *w.Formats;
+    FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
     choose(f.Combo1, Catalogue::customFormat());
     fillCamera(f);
     QVERIFY(saveAs(h, QStringLiteral("Camera")));
@@ -267,7 +269,7 @@ void TestPresets::savingUnderATakenNameAsksFirst() {
 void TestPresets::deletedPresetLeavesTheBox() {
     WindowHarness h;
     Form1& w = h.start();
-    FormatFrames& f = *w.Formats;
+    FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
     choose(f.Combo1, Catalogue::customFormat());
     fillCamera(f);
     QVERIFY(saveAs(h, QStringLiteral("b")));

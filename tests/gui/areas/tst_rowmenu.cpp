@@ -6,6 +6,7 @@
 #include "gui/areas/RowMenu.h"
 #include "gui/desktop/FileOpener.h"
 #include "support/ActWhen.h"
+#include "support/WindowPart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 
 using namespace clipvane;
 using clipvane::test::ActWhen;
+using clipvane::test::part;
 using clipvane::test::RunFixture;
 
 namespace {
@@ -154,14 +156,14 @@ void TestRowMenu::everyItemOnEveryOutcome() {
     RunFixture f;
     QVERIFY(f.placeFake());
     Form1& w = f.start();
-    JobListArea& list = *w.ListView1;
+    JobListArea& list = *part<JobListArea>(w, "ListView1");
     RecordingOpener opener;
-    w.ListMenu->setOpener(opener);
-    w.Frame1->SkipExisting->setChecked(true);
+    part<RowMenu>(w, "RowMenu")->setOpener(opener);
+    part<QCheckBox>(w, "SkipExisting")->setChecked(true);
 
     // The menu's captions, in their order.
     QStringList captions;
-    for (QAction* action : w.ListMenu->menu()->actions())
+    for (QAction* action : part<RowMenu>(w, "RowMenu")->menu()->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(captions, (QStringList{"Open Result", "Show in Folder", "Why Did It Fail?",
                                     "Convert Again", "Remove from List", "-",
@@ -186,8 +188,8 @@ void TestRowMenu::everyItemOnEveryOutcome() {
     const ActWhen cancel(
         "the long file and the double-click interval",
         [&] { return f.transcoded().size() == 3 && f.doubleClickIntervalPassed(); },
-        [&] { QTest::mouseClick(w.PushButton5, Qt::LeftButton); });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+        [&] { QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton); });
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(cancel.acted());
     const QString fresh = f.media.filePath(QStringLiteral("fresh.mpg"));
     list.append(fresh);
@@ -209,7 +211,7 @@ void TestRowMenu::everyItemOnEveryOutcome() {
         QMenu* menu = openOn(list, r);
         QVERIFY2(menu, qPrintable(list.rowText(r)));
         QCOMPARE(list.selectedRow(), r);
-        QCOMPARE(enabledIn(*w.ListMenu), expected.at(r));
+        QCOMPARE(enabledIn(*part<RowMenu>(w, "RowMenu")), expected.at(r));
         if (r == 1 && qEnvironmentVariableIsSet("CLIPVANE_GRAB_DIR")) {
             const QString folder = qEnvironmentVariable("CLIPVANE_GRAB_DIR");
             QDir().mkpath(folder);
@@ -224,12 +226,12 @@ void TestRowMenu::everyItemOnEveryOutcome() {
     }
     // The row's file as the desktop gets it.
     openOn(list, 0);
-    w.ListMenu->action(Action::OpenResult)->trigger();
-    w.ListMenu->action(Action::ShowInFolder)->trigger();
+    part<RowMenu>(w, "RowMenu")->action(Action::OpenResult)->trigger();
+    part<RowMenu>(w, "RowMenu")->action(Action::ShowInFolder)->trigger();
     openOn(list, 3);
-    w.ListMenu->action(Action::OpenResult)->trigger();
+    part<RowMenu>(w, "RowMenu")->action(Action::OpenResult)->trigger();
     openOn(list, 4);
-    w.ListMenu->action(Action::ShowInFolder)->trigger();
+    part<RowMenu>(w, "RowMenu")->action(Action::ShowInFolder)->trigger();
     QCOMPARE(opener.opened, (QStringList{f.out.filePath(QStringLiteral("good.avi")),
                                          f.out.filePath(QStringLiteral("done.avi"))}));
     QCOMPARE(opener.shown, (QStringList{f.out.filePath(QStringLiteral("good.avi")),
@@ -238,9 +240,9 @@ void TestRowMenu::everyItemOnEveryOutcome() {
     // The whole reason, with the transcoder's last lines.
     f.h.dialogs.calls.clear();
     openOn(list, 1);
-    w.ListMenu->action(Action::WhyDidItFail)->trigger();
+    part<RowMenu>(w, "RowMenu")->action(Action::WhyDidItFail)->trigger();
     openOn(list, 2);
-    w.ListMenu->action(Action::WhyDidItFail)->trigger();
+    part<RowMenu>(w, "RowMenu")->action(Action::WhyDidItFail)->trigger();
     const auto told = f.h.reports();
     QCOMPARE(told.size(), 2);
     QCOMPARE(told[0].text, bad + QStringLiteral("\n\nIt was not converted: Unknown encoder "
@@ -259,9 +261,9 @@ void TestRowMenu::everyItemOnEveryOutcome() {
     // A run removes the transcoder it used; the stand-in goes back for the next one.
     QVERIFY(f.placeFake());
     openOn(list, 1);
-    w.ListMenu->action(Action::ConvertAgain)->trigger();
+    part<RowMenu>(w, "RowMenu")->action(Action::ConvertAgain)->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(list.rowMark(1), std::optional(Kind::Converted), 30000);
-    QTRY_VERIFY(!w.Run->running());
+    QTRY_VERIFY(!part<RunArea>(w, "RunArea")->running());
     QCOMPARE(f.transcoded().mid(before), QStringList{bad});
     QCOMPARE(list.rowMark(0), std::optional(Kind::Converted));
     QCOMPARE(list.rowMark(2), std::optional(Kind::NotStarted));
@@ -273,9 +275,9 @@ void TestRowMenu::everyItemOnEveryOutcome() {
     f.h.dialogs.calls.clear();
     QVERIFY(f.placeFake());
     openOn(list, 5);
-    w.ListMenu->action(Action::ConvertFailedFilesAgain)->trigger();
+    part<RowMenu>(w, "RowMenu")->action(Action::ConvertFailedFilesAgain)->trigger();
     QTRY_VERIFY(!f.h.reports().isEmpty());
-    QTRY_VERIFY(!w.Run->running());
+    QTRY_VERIFY(!part<RunArea>(w, "RunArea")->running());
     QVERIFY2(f.h.reports().last().text.contains(QStringLiteral("notvideo.mpg")),
              qPrintable(f.h.reports().last().text));
     QCOMPARE(f.transcoded().mid(before), QStringList{bad});
@@ -283,7 +285,7 @@ void TestRowMenu::everyItemOnEveryOutcome() {
 
     // Removing: the converted and skipped rows, then one row from the Menu key's menu.
     openOn(list, 0);
-    w.ListMenu->action(Action::RemoveConvertedRows)->trigger();
+    part<RowMenu>(w, "RowMenu")->action(Action::RemoveConvertedRows)->trigger();
     QCOMPARE(list.rows(), (QStringList{notVideo, longOne, fresh}));
     list.setCurrentItem(list.topLevelItem(2));
     list.setFocus();
@@ -291,9 +293,9 @@ void TestRowMenu::everyItemOnEveryOutcome() {
     menu->hide();
     QTest::keyClick(&list, Qt::Key_Menu);
     QTRY_VERIFY(menu->isVisible());
-    QCOMPARE(enabledIn(*w.ListMenu),
+    QCOMPARE(enabledIn(*part<RowMenu>(w, "RowMenu")),
              (Actions{Action::RemoveFromList, Action::ConvertFailedFilesAgain}));
-    w.ListMenu->action(Action::RemoveFromList)->trigger();
+    part<RowMenu>(w, "RowMenu")->action(Action::RemoveFromList)->trigger();
     menu->hide();
     QCOMPARE(list.rows(), (QStringList{notVideo, longOne}));
     // A right click opens no row move: moving the pointer afterwards exchanges nothing.

@@ -10,6 +10,7 @@
 #include "gui/areas/OutputFolderArea.h"
 #include "gui/areas/RunArea.h"
 #include "support/ActWhen.h"
+#include "support/WindowPart.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +25,7 @@
 
 using namespace clipvane;
 using clipvane::test::ActWhen;
+using clipvane::test::part;
 using clipvane::test::RunFixture;
 
 // The batch run on the real window, with a stand-in transcoder whose pace each source
@@ -57,8 +59,9 @@ struct Look {
 };
 
 Look lookOf(const Form1& w) {
-    return {CaptionOf(w.PushButton5), w.cursor().shape() == Qt::WaitCursor, w.ProgressBar1->value(),
-            w.ProgressBar1->format()};
+    return {CaptionOf(part<QPushButton>(w, "PushButton5")), w.cursor().shape() == Qt::WaitCursor,
+            part<QProgressBar>(w, "ProgressBar1")->value(),
+            part<QProgressBar>(w, "ProgressBar1")->format()};
 }
 
 // The process id of the stand-in transcoder converting source, or 0.
@@ -78,12 +81,13 @@ qint64 FindTranscoderPid(const QString& source) {
 void expectIdle(const Form1& w) {
     const Look look = lookOf(w);
     QCOMPARE(look.caption, QStringLiteral("Start Converting"));
-    QCOMPARE(w.PushButton5->accessibleName(), QStringLiteral("Start Converting"));
+    QCOMPARE(part<QPushButton>(w, "PushButton5")->accessibleName(),
+             QStringLiteral("Start Converting"));
     QVERIFY(!look.busy);
     QCOMPARE(look.value, 0);
     QCOMPARE(look.text, QStringLiteral("Progress Bar"));
-    QVERIFY(!w.Timer1->isActive());
-    QCOMPARE(w.animationPhase, 0);
+    QVERIFY(!part<QTimer>(w, "Timer1")->isActive());
+    QCOMPARE(part<RunArea>(w, "RunArea")->animationPhase(), 0);
 }
 
 // Records what the progress bar paints while a row starts ("Processing: ...").
@@ -129,9 +133,9 @@ void TestRun::oneRowShowsProgressThenTheIdleLook() {
     Look during;
     QByteArray transcoderDuring;
     // The look during the run is taken at the third tick; then the transcoder may finish.
-    connect(w.AVC1, &Avc::Converting, &w, [&] {
-        ticks.append(w.ProgressBar1->value());
-        tickTexts.append(w.ProgressBar1->format());
+    connect(part<Avc>(w, "AVC1"), &Avc::Converting, &w, [&] {
+        ticks.append(part<QProgressBar>(w, "ProgressBar1")->value());
+        tickTexts.append(part<QProgressBar>(w, "ProgressBar1")->format());
         if (ticks.size() != 3)
             return;
         during = lookOf(w);
@@ -140,7 +144,7 @@ void TestRun::oneRowShowsProgressThenTheIdleLook() {
             transcoderDuring = file.readAll();
         QVERIFY(f.release(source));
     });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     QCOMPARE(during.caption, QStringLiteral("Cancel"));
     QVERIFY(during.busy);
@@ -168,8 +172,8 @@ void TestRun::eachRowStartsWithItsShareOfTheFiles() {
     Form1& w = f.start();
     for (const char* name : {"a.mpg", "b.mpg", "c.mpg", "d.mpg"})
         f.addSource(QString::fromLatin1(name));
-    PaintRecorder painted(w.ProgressBar1);
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    PaintRecorder painted(part<QProgressBar>(w, "ProgressBar1"));
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     const QList<std::pair<int, QString>> expected = {
         {25, QStringLiteral("Processing: a.mpg")},
@@ -193,10 +197,10 @@ void TestRun::cancelEndsTheCurrentFileOnly() {
     const ActWhen cancel(
         "the first file and the double-click interval",
         [&] { return !f.transcoded().isEmpty() && f.doubleClickIntervalPassed(); },
-        [&] { QTest::mouseClick(w.PushButton5, Qt::LeftButton); });
+        [&] { QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton); });
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(cancel.acted());
     QVERIFY(clock.elapsed() < 15000);
 
@@ -222,7 +226,7 @@ void TestRun::failedFilesAreListedAndTheirOutputRemoved() {
     f.addSource(QStringLiteral("bad.mpg"), "fail Unknown encoder 'nothing'");
     f.addSource(QStringLiteral("worse.mpg"), "fail Invalid data found when processing input");
     f.addSource(QStringLiteral("fine.mpg"));
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     QCOMPARE(f.transcoded().size(), 4);
     QCOMPARE(f.messages(),
@@ -247,10 +251,11 @@ void TestRun::theProfileIsReadAnewForEachFile() {
     const ActWhen pick(
         "the first file", [&] { return !f.transcoded().isEmpty(); },
         [&] {
-            QVERIFY(w.Formats->selectProfile(QStringLiteral("MP3 Sound (MP3)")));
+            QVERIFY(part<FormatFrames>(w, "FormatFrames")
+                        ->selectProfile(QStringLiteral("MP3 Sound (MP3)")));
             QVERIFY(f.release(first));
         });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(pick.acted());
     QCOMPARE(QDir(f.out.path()).entryList(QDir::Files),
              QStringList({QStringLiteral("first.avi"), QStringLiteral("second.mp3")}));
@@ -258,8 +263,8 @@ void TestRun::theProfileIsReadAnewForEachFile() {
 
     // A profile box that names no profile converts nothing; the run goes on and says so.
     f.h.dialogs.calls.clear();
-    w.Formats->Combo1->setCurrentIndex(-1);
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    part<QComboBox>(w, "Combo1")->setCurrentIndex(-1);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     const QString unknown = QStringLiteral("Error:  is not defined. Email Author.");
     QCOMPARE(f.messages(), QStringList({unknown, unknown,
                                         QStringLiteral("Done.\n\n2 files were not converted:\n"
@@ -299,9 +304,10 @@ void TestRun::refusalsLeaveTheButtonReady() {
         f.addSource(QStringLiteral("clip.mpg"));
     if (folder == QLatin1String("FILE"))
         folder = f.media.filePath(QStringLiteral("clip.mpg"));
-    w.Frame1->Text2->setText(folder);
-    (beside ? w.Frame1->Option4 : w.Frame1->Option3)->setChecked(true);
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    part<QLineEdit>(w, "Text2")->setText(folder);
+    (beside ? part<QRadioButton>(w, "Option4") : part<QRadioButton>(w, "Option3"))
+        ->setChecked(true);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     if (message.isEmpty()) {
         QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
@@ -319,9 +325,9 @@ void TestRun::refusalsLeaveTheButtonReady() {
     // The next click starts a run once the cause is mended.
     if (!withRow)
         f.addSource(QStringLiteral("clip.mpg"));
-    w.Frame1->Text2->setText(f.out.path());
+    part<QLineEdit>(w, "Text2")->setText(f.out.path());
     f.h.dialogs.calls.clear();
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
     QCOMPARE(f.transcoded().size(), 1);
 }
@@ -339,32 +345,33 @@ void TestRun::listEditsAndASecondRunAreRefusedDuringARun() {
         "the first file and the double-click interval",
         [&] { return !f.transcoded().isEmpty() && f.doubleClickIntervalPassed(); },
         [&] {
-            w.ListView1->setCurrentItem(w.ListView1->topLevelItem(0));
-            w.ListView1->removeSelectedRow();
-            QTest::keyClick(w.ListView1, Qt::Key_Delete);
-            QTest::mouseClick(w.PushButton3, Qt::LeftButton);
-            rowsAfterEdits = w.ListView1->rowCount();
+            part<JobListArea>(w, "ListView1")
+                ->setCurrentItem(part<JobListArea>(w, "ListView1")->topLevelItem(0));
+            part<JobListArea>(w, "ListView1")->removeSelectedRow();
+            QTest::keyClick(part<JobListArea>(w, "ListView1"), Qt::Key_Delete);
+            QTest::mouseClick(part<QPushButton>(w, "PushButton3"), Qt::LeftButton);
+            rowsAfterEdits = part<JobListArea>(w, "ListView1")->rowCount();
             // A row added now joins the run, after the rows before it.
             late = f.addSource(QStringLiteral("late.mpg"));
             // The second click cancels the file being converted; it starts nothing.
-            QTest::mouseClick(w.PushButton5, Qt::LeftButton);
-            captionAfterSecondClick = CaptionOf(w.PushButton5);
+            QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
+            captionAfterSecondClick = CaptionOf(part<QPushButton>(w, "PushButton5"));
         });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     QVERIFY(edit.acted());
     QCOMPARE(rowsAfterEdits, 2);
     QCOMPARE(captionAfterSecondClick, QStringLiteral("Cancel"));
     QCOMPARE(f.transcoded(), sources + QStringList{late});
-    QCOMPARE(w.ListView1->rowCount(), 3);
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rowCount(), 3);
     QCOMPARE(f.messages(),
              QStringList{QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: "
                                         "cancelled; the partial result was kept as "
                                         "long.partial.avi")});
     expectIdle(w);
     // Idle again, the list can be cleared.
-    QTest::mouseClick(w.PushButton3, Qt::LeftButton);
-    QCOMPARE(w.ListView1->rowCount(), 0);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton3"), Qt::LeftButton);
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rowCount(), 0);
 }
 
 void TestRun::rowsVanishingUnderTheRunAreNotRead() {
@@ -379,10 +386,10 @@ void TestRun::rowsVanishingUnderTheRunAreNotRead() {
     const ActWhen clear(
         "the first file", [&] { return !f.transcoded().isEmpty(); },
         [&] {
-            w.ListView1->clear();
+            part<JobListArea>(w, "ListView1")->clear();
             QVERIFY(f.release(first));
         });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(clear.acted());
 
     QCOMPARE(f.transcoded(), QStringList{first});
@@ -401,7 +408,7 @@ void TestRun::closingDuringARunEndsAfterTheCurrentFile() {
         "the first file", [&] { return !f.transcoded().isEmpty(); }, [&] { w.close(); });
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(closeWindow.acted());
     QVERIFY(clock.elapsed() < 15000);
 
@@ -410,7 +417,7 @@ void TestRun::closingDuringARunEndsAfterTheCurrentFile() {
     QCOMPARE(f.transcoded(), QStringList{first});
     QVERIFY(f.messages().isEmpty());
     QVERIFY(!QFile::exists(TranscoderPath()));
-    QCOMPARE(w.AVC1, nullptr);
+    QCOMPARE(w.findChild<Avc*>(QStringLiteral("AVC1")), nullptr);
     QVERIFY(!w.runActive());
     f.h.window.reset(); // and the window goes away cleanly
 }
@@ -427,7 +434,7 @@ void TestRun::anUnwritableTranscoderFolderStopsTheRun() {
     else
         QVERIFY(
             QFile::setPermissions(f.temp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QFile::setPermissions(f.temp.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (admin)
@@ -462,7 +469,7 @@ void TestRun::theSharedTranscoderGoingDoesNotStopARun() {
             QVERIFY(QFile::remove(TranscoderPath()));
             QVERIFY(f.release(first));
         });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     QVERIFY(removeShared.acted());
     QCOMPARE(f.transcoded(), QStringList({first, second}));

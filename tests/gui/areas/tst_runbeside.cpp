@@ -3,6 +3,7 @@
 
 #include "engine/TranscoderFolder.h"
 #include "gui/Form1.h"
+#include "support/WindowPart.h"
 
 #include <QDir>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::RunFixture;
 
 // The window's run and a command-line run into one folder at the same time.
@@ -48,7 +50,7 @@ void TestRunBeside::windowAndCommandLineShareAFolder() {
                   f.out.path(), "--transcoder", QStringLiteral(CLIPVANE_FAKES_DIR "/fake_pace"),
                   scriptFirst, scriptSecond});
     QVERIFY(script.waitForStarted());
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     // The script may have ended while the window's run was still going.
     QTRY_COMPARE_WITH_TIMEOUT(script.state(), QProcess::NotRunning, 60000);
 

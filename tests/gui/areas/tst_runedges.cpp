@@ -10,6 +10,7 @@
 #include "support/ActWhen.h"
 #include "support/RecordedArguments.h"
 #include "support/ScopedEnv.h"
+#include "support/WindowPart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +24,7 @@
 
 using namespace clipvane;
 using clipvane::test::ActWhen;
+using clipvane::test::part;
 using clipvane::test::RunFixture;
 
 // What a new user met on the way through a run: the custom check boxes as restored,
@@ -94,20 +96,23 @@ void TestRunEdges::restoredCheckStatesReachTheTranscoder() {
     test::ScopedEnv recordVariable("CLIPVANE_FAKE_RECORD", QFile::encodeName(record));
     Form1& w = f.start();
     f.addSource(QStringLiteral("clip.mpg"));
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
 
     const QString grabs = qEnvironmentVariable("CLIPVANE_GRAB_DIR");
     if (!grabs.isEmpty() && op9 == "2" && op10 == "1")
-        QVERIFY(w.Formats->frame4()->grab().save(grabs + "/custom-video-grey-samequality.png"));
+        QVERIFY(part<FormatFrames>(w, "FormatFrames")
+                    ->frame4()
+                    ->grab()
+                    .save(grabs + "/custom-video-grey-samequality.png"));
 
     const QStringList arguments = test::RecordedArguments(record);
     QVERIFY(!arguments.isEmpty());
     QCOMPARE(hasPair(arguments, QStringLiteral("-q:v"), QStringLiteral("2")), op9 == "1");
     QCOMPARE(hasPair(arguments, QStringLiteral("-vf"), QStringLiteral("yadif")), op10 == "1");
     // The grey state itself is kept, and saved again as it was.
-    QCOMPARE(w.Formats->storedText(QStringLiteral("Check1")), op9);
-    QCOMPARE(w.Formats->storedText(QStringLiteral("Check2")), op10);
+    QCOMPARE(part<FormatFrames>(w, "FormatFrames")->storedText(QStringLiteral("Check1")), op9);
+    QCOMPARE(part<FormatFrames>(w, "FormatFrames")->storedText(QStringLiteral("Check2")), op10);
     w.close();
     QCOMPARE(f.h.onDisk(QStringLiteral("Op9")), op9);
     QCOMPARE(f.h.onDisk(QStringLiteral("Op10")), op10);
@@ -122,15 +127,16 @@ void TestRunEdges::fileNamesShowLiterallyInTheBar() {
                                QStringLiteral("%.mpg")};
     for (const QString& name : names)
         f.addSource(name);
-    TextRecorder painted(w.ProgressBar1);
+    TextRecorder painted(part<QProgressBar>(w, "ProgressBar1"));
     // The first chance to look is while the first row is shown, before the first tick.
     const QString grabs = qEnvironmentVariable("CLIPVANE_GRAB_DIR");
     bool grabbed = grabs.isEmpty();
     QTimer::singleShot(0, &w, [&] {
-        if (!grabbed && w.ProgressBar1->text().startsWith("Processing: 100%p"))
+        if (!grabbed &&
+            part<QProgressBar>(w, "ProgressBar1")->text().startsWith("Processing: 100%p"))
             grabbed = w.grab().save(grabs + "/run-percent-in-file-name.png");
     });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(grabbed);
 
     QStringList expected;
@@ -138,7 +144,7 @@ void TestRunEdges::fileNamesShowLiterallyInTheBar() {
         expected << QStringLiteral("Processing: ") + name;
     QStringList processing = painted.seen.filter(QStringLiteral("Processing: "));
     QCOMPARE(processing, expected);
-    QCOMPARE(w.ProgressBar1->text(), QStringLiteral("Progress Bar"));
+    QCOMPARE(part<QProgressBar>(w, "ProgressBar1")->text(), QStringLiteral("Progress Bar"));
     QCOMPARE(f.transcoded().size(), names.size());
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
 }
@@ -173,17 +179,17 @@ void TestRunEdges::aDoubleClickOnStartDoesNotCancel() {
         "the run's wait on its transcoder",
         [&] {
             return late ? !f.transcoded().isEmpty() && f.doubleClickIntervalPassed()
-                        : w.Timer1->isActive();
+                        : part<QTimer>(w, "Timer1")->isActive();
         },
         [&] {
-            QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+            QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
             secondClickAt = sinceFirstClick.elapsed();
-            captionAfterSecondClick = CaptionOf(w.PushButton5);
+            captionAfterSecondClick = CaptionOf(part<QPushButton>(w, "PushButton5"));
             if (!late)
                 QVERIFY(f.release(source));
         });
     sinceFirstClick.start();
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     QVERIFY(secondClick.acted());
     // This clock started before the guard's and was read after the click, so the guard saw
@@ -207,20 +213,20 @@ void TestRunEdges::theHomeFolderSignInTheOutputFolder() {
     test::ScopedEnv home("HOME", QFile::encodeName(f.out.path()));
     QVERIFY(QDir(f.out.path()).mkpath(QStringLiteral("results")));
     Form1& w = f.start();
-    w.Frame1->Text2->setText(QStringLiteral("~/results"));
+    part<QLineEdit>(w, "Text2")->setText(QStringLiteral("~/results"));
     f.addSource(QStringLiteral("clip.mpg"));
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
     QCOMPARE(f.output(QStringLiteral("results/clip.avi")), test::TinyClipBytes());
     // The box keeps what was typed.
-    QCOMPARE(w.Frame1->Text2->text(), QStringLiteral("~/results"));
+    QCOMPARE(part<QLineEdit>(w, "Text2")->text(), QStringLiteral("~/results"));
     QCOMPARE(f.h.onDisk(QStringLiteral("Text2")), QStringLiteral("~/results"));
 
     // A "~/" folder that does not exist is refused as any missing folder is.
     f.h.dialogs.calls.clear();
-    w.Frame1->Text2->setText(QStringLiteral("~/nowhere"));
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    part<QLineEdit>(w, "Text2")->setText(QStringLiteral("~/nowhere"));
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QCOMPARE(f.messages(),
              QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
 }
@@ -234,10 +240,10 @@ void TestRunEdges::aFirstStartWithoutADesktopConverts() {
     test::ScopedEnv configVariable("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
     QVERIFY(QDir(home).mkpath(QStringLiteral("Videos")));
     Form1& w = f.h.start();
-    QCOMPARE(w.Frame1->Text2->text(), home + QStringLiteral("/Videos/"));
-    QVERIFY(w.Frame1->Option3->isChecked());
+    QCOMPARE(part<QLineEdit>(w, "Text2")->text(), home + QStringLiteral("/Videos/"));
+    QVERIFY(part<QRadioButton>(w, "Option3")->isChecked());
     f.addSource(QStringLiteral("clip.mpg"));
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
     QCOMPARE(f.output(QStringLiteral("Videos/clip.avi")), test::TinyClipBytes());

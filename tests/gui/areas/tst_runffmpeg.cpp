@@ -7,6 +7,7 @@
 #include "gui/areas/FormatFrames.h"
 #include "support/Probe.h"
 #include "support/TestClip.h"
+#include "support/WindowPart.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 
 using namespace clipvane;
+using clipvane::test::part;
 using clipvane::test::RunFixture;
 
 class TestRunFfmpeg : public QObject {
@@ -65,10 +67,11 @@ void TestRunFfmpeg::clipsBecomeMp3AndANonVideoIsReported() {
                                        FingerprintOf(text)};
 
     Form1& w = f.start();
-    QVERIFY(w.Formats->selectProfile(QStringLiteral("MP3 Sound (MP3)")));
+    QVERIFY(
+        part<FormatFrames>(w, "FormatFrames")->selectProfile(QStringLiteral("MP3 Sound (MP3)")));
     for (const QString& source : {quoted, text, plain})
-        w.ListView1->append(source);
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+        part<JobListArea>(w, "ListView1")->append(source);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     const QStringList messages = f.messages();
     QCOMPARE(messages.size(), 1);

@@ -7,6 +7,7 @@
 #include "gui/areas/RunArea.h"
 #include "gui/areas/RunStatusLine.h"
 #include "support/ActWhen.h"
+#include "support/WindowPart.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 
 using namespace clipvane;
 using clipvane::test::ActWhen;
+using clipvane::test::part;
 using clipvane::test::RunFixture;
 
 // The window's run as a list of jobs: rows that come and go while it runs, "Files at once"
@@ -61,15 +63,16 @@ void TestRunJobs::rowsAddedDuringARunJoinIt() {
             w.addPaths({handed});
             QVERIFY(f.release(first));
         });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(add.acted());
 
     QCOMPARE(f.transcoded(), (QStringList{first, added, handed}));
     const auto converted = std::optional<FileOutcome::Kind>(FileOutcome::Kind::Converted);
-    QCOMPARE(marksOf(*w.ListView1), (QList{converted, converted, converted}));
-    QVERIFY2(w.StatusLine->text().startsWith(
-                 QStringLiteral("3 files: 3 converted, 0 failed, 0 cancelled · ")),
-             qPrintable(w.StatusLine->text()));
+    QCOMPARE(marksOf(*part<JobListArea>(w, "ListView1")), (QList{converted, converted, converted}));
+    QVERIFY2(part<RunStatusLine>(w, "RunStatusLine")
+                 ->text()
+                 .startsWith(QStringLiteral("3 files: 3 converted, 0 failed, 0 cancelled · ")),
+             qPrintable(part<RunStatusLine>(w, "RunStatusLine")->text()));
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
 }
 
@@ -85,17 +88,18 @@ void TestRunJobs::aRowRemovedBeforeItsTurnIsNotConverted() {
     const ActWhen remove(
         "the first file", [&] { return !f.transcoded().isEmpty(); },
         [&] {
-            delete w.ListView1->takeTopLevelItem(1);
+            delete part<JobListArea>(w, "ListView1")->takeTopLevelItem(1);
             QVERIFY(f.release(first));
         });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(remove.acted());
 
     QCOMPARE(f.transcoded(), (QStringList{first, last}));
-    QCOMPARE(w.ListView1->rows(), (QStringList{first, last}));
-    QVERIFY2(w.StatusLine->text().startsWith(
-                 QStringLiteral("2 files: 2 converted, 0 failed, 0 cancelled · ")),
-             qPrintable(w.StatusLine->text()));
+    QCOMPARE(part<JobListArea>(w, "ListView1")->rows(), (QStringList{first, last}));
+    QVERIFY2(part<RunStatusLine>(w, "RunStatusLine")
+                 ->text()
+                 .startsWith(QStringLiteral("2 files: 2 converted, 0 failed, 0 cancelled · ")),
+             qPrintable(part<RunStatusLine>(w, "RunStatusLine")->text()));
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
 }
 
@@ -104,18 +108,18 @@ void TestRunJobs::clearListWaitsForTheRunToEnd() {
     QVERIFY(f.placeFake());
     Form1& w = f.start();
     const QString first = f.addSource(QStringLiteral("first.mpg"), "hold");
-    QVERIFY(w.PushButton3->isEnabled());
+    QVERIFY(part<QPushButton>(w, "PushButton3")->isEnabled());
     bool enabledDuring = true;
     const ActWhen look(
         "the first file", [&] { return !f.transcoded().isEmpty(); },
         [&] {
-            enabledDuring = w.PushButton3->isEnabled();
+            enabledDuring = part<QPushButton>(w, "PushButton3")->isEnabled();
             QVERIFY(f.release(first));
         });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(look.acted());
     QVERIFY(!enabledDuring);
-    QVERIFY(w.PushButton3->isEnabled());
+    QVERIFY(part<QPushButton>(w, "PushButton3")->isEnabled());
 }
 
 // One file at a time on a first start; the choice is kept from one start to the next, and
@@ -134,7 +138,8 @@ void TestRunJobs::filesAtOnceIsRemembered() {
     QVERIFY(label != nullptr);
     QCOMPARE(label->buddy(), box);
     // Beside "Stop", in the status row.
-    QCOMPARE(box->parentWidget(), first.StatusLine->stopButton()->parentWidget());
+    QCOMPARE(box->parentWidget(),
+             part<RunStatusLine>(first, "RunStatusLine")->stopButton()->parentWidget());
     if (cores < 2)
         QSKIP("one core: the box can only hold 1");
 
@@ -163,19 +168,20 @@ void TestRunJobs::twoFilesAtOnceAreNamedInTheStatusLine() {
     f.addSource(QStringLiteral("two.mpg"), "meet 2");
     f.addSource(QStringLiteral("three.mpg"));
     QStringList seen;
-    connect(w.Run, &RunArea::runningFilesChanged, &w, [&] {
-        if (seen.isEmpty() || seen.last() != w.StatusLine->text())
-            seen << w.StatusLine->text();
+    connect(part<RunArea>(w, "RunArea"), &RunArea::runningFilesChanged, &w, [&] {
+        if (seen.isEmpty() || seen.last() != part<RunStatusLine>(w, "RunStatusLine")->text())
+            seen << part<RunStatusLine>(w, "RunStatusLine")->text();
     });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     QVERIFY2(seen.contains(QStringLiteral("Files 1 and 2 of 3: one.mpg, two.mpg")),
              qPrintable(seen.join(u'|')));
     QCOMPARE(f.transcoded().size(), 3);
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
-    QVERIFY2(w.StatusLine->text().startsWith(
-                 QStringLiteral("3 files: 3 converted, 0 failed, 0 cancelled · ")),
-             qPrintable(w.StatusLine->text()));
+    QVERIFY2(part<RunStatusLine>(w, "RunStatusLine")
+                 ->text()
+                 .startsWith(QStringLiteral("3 files: 3 converted, 0 failed, 0 cancelled · ")),
+             qPrintable(part<RunStatusLine>(w, "RunStatusLine")->text()));
 }
 
 QTEST_MAIN(TestRunJobs)

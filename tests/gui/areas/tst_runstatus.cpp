@@ -10,6 +10,7 @@
 #include "gui/areas/RunArea.h"
 #include "gui/areas/RunStatusLine.h"
 #include "support/ActWhen.h"
+#include "support/WindowPart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 
 using namespace clipvane;
 using clipvane::test::ActWhen;
+using clipvane::test::part;
 using clipvane::test::RunFixture;
 
 // What a run tells beside the progress bar: the status line during and after it, the
@@ -68,7 +70,7 @@ void TestRunStatus::statusLineFollowsTheRun() {
     RunFixture f;
     QVERIFY(f.placeFake("fake_progress"));
     Form1& w = f.start();
-    RunStatusLine& status = *w.StatusLine;
+    RunStatusLine& status = *part<RunStatusLine>(w, "RunStatusLine");
     // Read as its text: no fixed name of its own hides it (see tst_accessiblenames).
     QVERIFY(status.findChild<QLabel*>(QStringLiteral("RunStatus"))->accessibleName().isEmpty());
     QCOMPARE(status.stopButton()->accessibleName(), QStringLiteral("Stop"));
@@ -89,9 +91,9 @@ void TestRunStatus::statusLineFollowsTheRun() {
             seen << status.text();
         stopShown = stopShown || status.stopButton()->isVisible();
     };
-    connect(w.Run, &RunArea::fileStarted, &w, record);
-    connect(w.Run, &RunArea::fileProgressed, &w, record);
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    connect(part<RunArea>(w, "RunArea"), &RunArea::fileStarted, &w, record);
+    connect(part<RunArea>(w, "RunArea"), &RunArea::fileProgressed, &w, record);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     QCOMPARE(seen, (QStringList{"File 1 of 2: clip.avi",
                                 "File 1 of 2: clip.avi · 43% · about 1 min 54 s left",
@@ -101,14 +103,14 @@ void TestRunStatus::statusLineFollowsTheRun() {
     QVERIFY(status.stopButton()->isHidden());
     expectSummary(status.text(), QStringLiteral("2 files: 2 converted, 0 failed, 0 cancelled"));
     // The bar itself keeps its own texts.
-    QCOMPARE(w.ProgressBar1->format(), QStringLiteral("Progress Bar"));
+    QCOMPARE(part<QProgressBar>(w, "ProgressBar1")->format(), QStringLiteral("Progress Bar"));
 }
 
 void TestRunStatus::rowsAreMarkedWithHowTheirFileEnded() {
     RunFixture f;
     QVERIFY(f.placeFake());
     Form1& w = f.start();
-    JobListArea& list = *w.ListView1;
+    JobListArea& list = *part<JobListArea>(w, "ListView1");
     const QStringList sources = {
         f.addSource(QStringLiteral("good.mpg")),
         f.addSource(QStringLiteral("bad.mpg"), "fail Unknown encoder 'nothing'"),
@@ -124,10 +126,10 @@ void TestRunStatus::rowsAreMarkedWithHowTheirFileEnded() {
         [&] { return f.transcoded().size() == 3 && f.doubleClickIntervalPassed(); },
         [&] {
             list.append(f.media.filePath(QStringLiteral("added.mpg")));
-            w.Formats->Combo1->setCurrentIndex(-1);
-            QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+            part<QComboBox>(w, "Combo1")->setCurrentIndex(-1);
+            QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
         });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(interfere.acted());
 
     const QString n = QString::number(static_cast<int>(Kind::NotStarted));
@@ -146,19 +148,20 @@ void TestRunStatus::rowsAreMarkedWithHowTheirFileEnded() {
     QVERIFY(!list.topLevelItem(0)->icon(0).isNull());
     // The rows' texts stay the source paths.
     QCOMPARE(list.rows().mid(0, 4), sources);
-    expectSummary(w.StatusLine->text(),
+    expectSummary(part<RunStatusLine>(w, "RunStatusLine")->text(),
                   QStringLiteral("5 files: 1 converted, 1 failed, 1 cancelled, 2 not started"));
 
     // A new run clears the marks before its first file.
     QVERIFY(f.placeFake());
-    QVERIFY(w.Formats->selectProfile(QStringLiteral("AVI (MPEG4-DivX-Compatible)")));
+    QVERIFY(part<FormatFrames>(w, "FormatFrames")
+                ->selectProfile(QStringLiteral("AVI (MPEG4-DivX-Compatible)")));
     QStringList marksAtStart;
-    connect(w.Run, &RunArea::fileStarted, &w, [&](int index) {
+    connect(part<RunArea>(w, "RunArea"), &RunArea::fileStarted, &w, [&](int index) {
         if (index == 1)
             marksAtStart = marksOf(list);
     });
     list.topLevelItem(2)->setText(0, sources[0]);
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QCOMPARE(marksAtStart, QStringList(5, QStringLiteral("-")));
     QCOMPARE(list.rowMark(0), std::optional<Kind>(Kind::Converted));
     QCOMPARE(list.rowMark(2), std::optional<Kind>(Kind::Converted));
@@ -176,36 +179,37 @@ void TestRunStatus::stopEndsTheRunAfterTheCurrentFile() {
     const ActWhen stop(
         "the second file", [&] { return f.transcoded().size() == 2; },
         [&] {
-            QVERIFY(w.StatusLine->stopButton()->isVisible());
-            QTest::mouseClick(w.StatusLine->stopButton(), Qt::LeftButton);
+            QVERIFY(part<RunStatusLine>(w, "RunStatusLine")->stopButton()->isVisible());
+            QTest::mouseClick(part<RunStatusLine>(w, "RunStatusLine")->stopButton(),
+                              Qt::LeftButton);
         });
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(stop.acted());
     QVERIFY(clock.elapsed() < 15000);
 
     QCOMPARE(f.transcoded(), sources.mid(0, 2));
     // The rows the run never reached say so.
     const QString stopped = QString::number(static_cast<int>(Kind::Stopped));
-    QCOMPARE(marksOf(*w.ListView1),
+    QCOMPARE(marksOf(*part<JobListArea>(w, "ListView1")),
              (QStringList{QString::number(static_cast<int>(Kind::Converted)),
                           QString::number(static_cast<int>(Kind::Cancelled)), stopped, stopped}));
     for (int row : {2, 3})
-        QCOMPARE(toolTipOf(*w.ListView1, row),
+        QCOMPARE(toolTipOf(*part<JobListArea>(w, "ListView1"), row),
                  sources[row] + "\nNot converted: the run was stopped");
     // Stopped, not lost: the cancelled file keeps its partial result, as with "Cancel",
     // under a name that says so.
     QCOMPARE(f.output(QStringLiteral("long.partial.avi")), QByteArray("partial\n"));
     QVERIFY(!QFileInfo::exists(f.out.filePath(QStringLiteral("long.avi"))));
-    expectSummary(w.StatusLine->text(),
+    expectSummary(part<RunStatusLine>(w, "RunStatusLine")->text(),
                   QStringLiteral("4 files: 1 converted, 0 failed, 1 cancelled, 2 not started"));
-    QVERIFY(w.StatusLine->stopButton()->isHidden());
+    QVERIFY(part<RunStatusLine>(w, "RunStatusLine")->stopButton()->isHidden());
     QCOMPARE(f.messages(),
              QStringList{QStringLiteral("Done.\n\nThis file was not converted:\nlong.mpg: "
                                         "cancelled; the partial result was kept as "
                                         "long.partial.avi")});
-    QCOMPARE(CaptionOf(w.PushButton5), QStringLiteral("Start Converting"));
+    QCOMPARE(CaptionOf(part<QPushButton>(w, "PushButton5")), QStringLiteral("Start Converting"));
 }
 
 // Closing the window cancels the file as "Cancel" does: what was written is kept under a
@@ -223,7 +227,7 @@ void TestRunStatus::closingDuringARunKeepsOnlyThePartialFile() {
             QVERIFY(QFile::exists(kept));
             w.close();
         });
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
     QVERIFY(closeWindow.acted());
     QTRY_VERIFY(!w.isVisible());
     QVERIFY(!QFile::exists(kept));
@@ -239,33 +243,33 @@ void TestRunStatus::skipExistingLeavesFinishedFilesAlone() {
     RunFixture f;
     QVERIFY(f.placeFake());
     Form1& first = f.start();
-    QVERIFY(!first.Frame1->SkipExisting->isChecked());
-    QCOMPARE(first.Frame1->SkipExisting->accessibleName(),
+    QVERIFY(!part<QCheckBox>(first, "SkipExisting")->isChecked());
+    QCOMPARE(part<QCheckBox>(first, "SkipExisting")->accessibleName(),
              QStringLiteral("Skip files whose result already exists"));
     const QString one = f.addSource(QStringLiteral("one.mpg"));
-    QTest::mouseClick(first.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(first, "PushButton5"), Qt::LeftButton);
     QCOMPARE(f.transcoded(), QStringList{one});
-    first.Frame1->SkipExisting->click();
+    part<QCheckBox>(first, "SkipExisting")->click();
 
     Form1& w = f.h.restart();
     QVERIFY(f.placeFake()); // the first run removed its transcoder at its end
-    QVERIFY(w.Frame1->SkipExisting->isChecked());
-    w.Frame1->Option3->setChecked(true);
-    w.Frame1->Text2->setText(f.out.path());
-    w.ListView1->clearRows();
-    w.ListView1->append(one);
+    QVERIFY(part<QCheckBox>(w, "SkipExisting")->isChecked());
+    part<QRadioButton>(w, "Option3")->setChecked(true);
+    part<QLineEdit>(w, "Text2")->setText(f.out.path());
+    part<JobListArea>(w, "ListView1")->clearRows();
+    part<JobListArea>(w, "ListView1")->append(one);
     const QString two = f.addSource(QStringLiteral("two.mpg"));
-    QTest::mouseClick(w.PushButton5, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
 
     QCOMPARE(f.transcoded(), QStringList({one, two}));
     QCOMPARE(QDir(f.out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              QStringList({"one.avi", "two.avi"}));
-    QCOMPARE(marksOf(*w.ListView1),
+    QCOMPARE(marksOf(*part<JobListArea>(w, "ListView1")),
              (QStringList{QString::number(static_cast<int>(Kind::Skipped)),
                           QString::number(static_cast<int>(Kind::Converted))}));
-    QCOMPARE(toolTipOf(*w.ListView1, 0),
+    QCOMPARE(toolTipOf(*part<JobListArea>(w, "ListView1"), 0),
              one + "\nSkipped: the result " + f.out.filePath("one.avi") + " exists");
-    expectSummary(w.StatusLine->text(),
+    expectSummary(part<RunStatusLine>(w, "RunStatusLine")->text(),
                   QStringLiteral("2 files: 1 converted, 0 failed, 0 cancelled, 1 skipped"));
     QCOMPARE(f.messages().last(), QStringLiteral("Done."));
 }
