@@ -2,12 +2,8 @@
 #include "engine/CarriedFormats.h"
 
 #include "engine/ConverterSettings.h"
+#include "engine/LibAv.h"
 #include "engine/OutputFormat.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 namespace clipvane {
 
@@ -30,10 +26,10 @@ QString FirstWord(const QString& value) {
 // the preferred encoder of the codec that the name describes.
 const AVCodec* EncoderNamed(const QString& name) {
     const QByteArray utf8 = name.toUtf8();
-    if (const AVCodec* encoder = avcodec_find_encoder_by_name(utf8.constData()))
+    if (const AVCodec* encoder = Av().avcodec_find_encoder_by_name(utf8.constData()))
         return encoder;
-    if (const AVCodecDescriptor* codec = avcodec_descriptor_get_by_name(utf8.constData()))
-        return avcodec_find_encoder(codec->id);
+    if (const AVCodecDescriptor* codec = Av().avcodec_descriptor_get_by_name(utf8.constData()))
+        return Av().avcodec_find_encoder(codec->id);
     return nullptr;
 }
 

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ConverterSettings.h"
 
+#include "engine/LibAv.h"
 #include "engine/MediaFacts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/parseutils.h>
-}
 
 #include <cmath>
 
@@ -109,7 +105,7 @@ QString TextSubtitleCodecFor(const ConverterSettings& s) {
 // The frame the profile asks for, when it names one FFmpeg understands ("320x240", "vga").
 bool FrameSizeOf(const QString& size, int& width, int& height) {
     const QByteArray text = size.trimmed().toUtf8();
-    return !text.isEmpty() && av_parse_video_size(&width, &height, text.constData()) >= 0 &&
+    return !text.isEmpty() && Av().av_parse_video_size(&width, &height, text.constData()) >= 0 &&
            width > 0 && height > 0;
 }
 
@@ -143,10 +139,10 @@ bool TakesYuv420(const ConverterSettings& s) {
     if (name.contains(QLatin1String("jpeg")))
         return false;
     const QByteArray latin = name.toLatin1();
-    const AVCodec* encoder = avcodec_find_encoder_by_name(latin.constData());
+    const AVCodec* encoder = Av().avcodec_find_encoder_by_name(latin.constData());
     if (!encoder) {
-        const AVCodecDescriptor* desc = avcodec_descriptor_get_by_name(latin.constData());
-        encoder = desc ? avcodec_find_encoder(desc->id) : nullptr;
+        const AVCodecDescriptor* desc = Av().avcodec_descriptor_get_by_name(latin.constData());
+        encoder = desc ? Av().avcodec_find_encoder(desc->id) : nullptr;
     }
     if (!encoder || !encoder->pix_fmts)
         return encoder != nullptr;

@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/MediaFacts.h"
 
+#include "engine/LibAv.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/dict.h>
-#include <libavutil/display.h>
-#include <libavutil/log.h>
-#include <libavutil/pixdesc.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -32,13 +23,13 @@ const char* const kNotMedia = "not a video or sound file";
 const char* const kNoStreams = "damaged: no streams found";
 
 struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const { Av().avformat_close_input(&context); }
 };
 using FormatContext = std::unique_ptr<AVFormatContext, FormatCloser>;
 
 QString ErrorText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
+    Av().av_strerror(error, text, sizeof text);
     return QString::fromUtf8(text);
 }
 
@@ -54,12 +45,12 @@ double RateOf(AVRational rate) {
 // (the same reading FFmpeg's own autorotation makes).
 int RotationOf(const AVStream* stream) {
     size_t size = 0;
-    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    const uint8_t* matrix = Av().av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
     if (!matrix || size < 9 * sizeof(int32_t))
         return 0;
     int32_t values[9];
     std::memcpy(values, matrix, sizeof values);
-    const double angle = av_display_rotation_get(values);
+    const double angle = Av().av_display_rotation_get(values);
     if (std::isnan(angle))
         return 0;
     // av_display_rotation_get answers counter-clockwise; round to the nearest quarter turn.
@@ -91,25 +82,25 @@ void TakeVideo(MediaFacts& facts, const AVFormatContext* context, AVStream* stre
     facts.width = par->width;
     facts.height = par->height;
     const AVRational sar =
-        av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(context), stream, nullptr);
+        Av().av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(context), stream, nullptr);
     if (sar.num > 0 && sar.den > 0) {
         AVRational reduced;
-        av_reduce(&reduced.num, &reduced.den, sar.num, sar.den, 1 << 20);
+        Av().av_reduce(&reduced.num, &reduced.den, sar.num, sar.den, 1 << 20);
         facts.sarNum = reduced.num;
         facts.sarDen = reduced.den;
     }
     facts.rotation = RotationOf(stream);
     const auto format = static_cast<AVPixelFormat>(par->format);
-    if (const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format)) {
+    if (const AVPixFmtDescriptor* desc = Av().av_pix_fmt_desc_get(format)) {
         facts.pixelFormat = QString::fromLatin1(desc->name);
         facts.bitDepth = desc->comp[0].depth;
         facts.chromaShiftW = desc->log2_chroma_w;
         facts.chromaShiftH = desc->log2_chroma_h;
     }
-    facts.colorPrimaries = NameOrEmpty(av_color_primaries_name(par->color_primaries));
-    facts.colorTransfer = NameOrEmpty(av_color_transfer_name(par->color_trc));
-    facts.colorSpace = NameOrEmpty(av_color_space_name(par->color_space));
-    facts.colorRange = NameOrEmpty(av_color_range_name(par->color_range));
+    facts.colorPrimaries = NameOrEmpty(Av().av_color_primaries_name(par->color_primaries));
+    facts.colorTransfer = NameOrEmpty(Av().av_color_transfer_name(par->color_trc));
+    facts.colorSpace = NameOrEmpty(Av().av_color_space_name(par->color_space));
+    facts.colorRange = NameOrEmpty(Av().av_color_range_name(par->color_range));
     if (par->color_primaries == AVCOL_PRI_UNSPECIFIED)
         facts.colorPrimaries.clear();
     if (par->color_trc == AVCOL_TRC_UNSPECIFIED)
@@ -135,7 +126,7 @@ void TakeVideo(MediaFacts& facts, const AVFormatContext* context, AVStream* stre
 
 MediaRead Examine(AVFormatContext* raw) {
     MediaRead read;
-    if (avformat_find_stream_info(raw, nullptr) < 0 && raw->nb_streams == 0) {
+    if (Av().avformat_find_stream_info(raw, nullptr) < 0 && raw->nb_streams == 0) {
         read.reason = QString::fromLatin1(kNoStreams);
         return read;
     }
@@ -157,20 +148,20 @@ MediaRead Examine(AVFormatContext* raw) {
         MediaFacts::Stream s;
         s.index = stream->index;
         s.kind = KindOf(par->codec_type);
-        s.codec = NameOrEmpty(avcodec_get_name(par->codec_id));
+        s.codec = NameOrEmpty(Av().avcodec_get_name(par->codec_id));
         s.isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
         s.attachedPicture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
         if (s.kind == MediaFacts::StreamKind::Audio) {
             s.channels = par->ch_layout.nb_channels;
             char layout[128] = {};
-            if (av_channel_layout_describe(&par->ch_layout, layout, sizeof layout) > 0)
+            if (Av().av_channel_layout_describe(&par->ch_layout, layout, sizeof layout) > 0)
                 s.channelLayout = QString::fromLatin1(layout);
             if (firstAudio < 0)
                 firstAudio = s.index;
             if (s.isDefault && facts.defaultAudioStream < 0)
                 facts.defaultAudioStream = s.index;
         } else if (s.kind == MediaFacts::StreamKind::Subtitle) {
-            const AVCodecDescriptor* desc = avcodec_descriptor_get(par->codec_id);
+            const AVCodecDescriptor* desc = Av().avcodec_descriptor_get(par->codec_id);
             s.textSubtitle = desc && (desc->props & AV_CODEC_PROP_TEXT_SUB) != 0;
         } else if (s.kind == MediaFacts::StreamKind::Video && !s.attachedPicture &&
                    !facts.hasVideo && par->width > 0 && par->height > 0) {
@@ -200,7 +191,7 @@ bool LooksLikeMedia(const QByteArray& head) {
     probe.buf = reinterpret_cast<unsigned char*>(padded.data());
     probe.buf_size = static_cast<int>(head.size());
     int score = 0;
-    const AVInputFormat* format = av_probe_input_format3(&probe, 1, &score);
+    const AVInputFormat* format = Av().av_probe_input_format3(&probe, 1, &score);
     return format && score >= AVPROBE_SCORE_MAX / 2;
 }
 
@@ -208,7 +199,7 @@ bool LooksLikeMedia(const QByteArray& head) {
 // user in the reason instead, so its own lines would only be noise beside the run's output.
 void QuietLibrary() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] { Av().av_log_set_level(AV_LOG_QUIET); });
 }
 
 MediaRead OpenFailure(int error, const QByteArray& head = QByteArray()) {
@@ -297,10 +288,10 @@ MediaRead ReadMediaFacts(const QString& path) {
     // because of what the name says.
     const QByteArray url = "file:" + QFile::encodeName(info.absoluteFilePath());
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* raw = nullptr;
-    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
-    av_dict_free(&options);
+    const int opened = Av().avformat_open_input(&raw, url.constData(), nullptr, &options);
+    Av().av_dict_free(&options);
     if (opened < 0) {
         QFile file(info.absoluteFilePath());
         return OpenFailure(opened, file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray());
@@ -313,16 +304,16 @@ MediaRead ReadMediaFactsFromBytes(const QByteArray& bytes) {
     QuietLibrary();
     constexpr int kBufferSize = 4096;
     MemoryInput input{&bytes, 0};
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+    auto* buffer = static_cast<unsigned char*>(Av().av_malloc(kBufferSize));
     if (!buffer)
         return OpenFailure(AVERROR(ENOMEM));
     AVIOContext* io =
-        avio_alloc_context(buffer, kBufferSize, 0, &input, ReadMemory, nullptr, SeekMemory);
+        Av().avio_alloc_context(buffer, kBufferSize, 0, &input, ReadMemory, nullptr, SeekMemory);
     if (!io) {
-        av_free(buffer);
+        Av().av_free(buffer);
         return OpenFailure(AVERROR(ENOMEM));
     }
-    AVFormatContext* raw = avformat_alloc_context();
+    AVFormatContext* raw = Av().avformat_alloc_context();
     MediaRead read;
     if (!raw) {
         read = OpenFailure(AVERROR(ENOMEM));
@@ -331,9 +322,9 @@ MediaRead ReadMediaFactsFromBytes(const QByteArray& bytes) {
         raw->flags |= AVFMT_FLAG_CUSTOM_IO;
         AVDictionary* options = nullptr;
         // Nothing named inside the bytes (a playlist, a reference) may open another file.
-        av_dict_set(&options, "protocol_whitelist", "none", 0);
-        const int opened = avformat_open_input(&raw, nullptr, nullptr, &options);
-        av_dict_free(&options);
+        Av().av_dict_set(&options, "protocol_whitelist", "none", 0);
+        const int opened = Av().avformat_open_input(&raw, nullptr, nullptr, &options);
+        Av().av_dict_free(&options);
         if (opened < 0) {
             read = OpenFailure(opened, bytes.left(4096));
         } else {
@@ -341,8 +332,8 @@ MediaRead ReadMediaFactsFromBytes(const QByteArray& bytes) {
             read = Examine(raw);
         }
     }
-    av_freep(&io->buffer);
-    avio_context_free(&io);
+    Av().av_freep(&io->buffer);
+    Av().avio_context_free(&io);
     return read;
 }
 

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/OutputFormat.h"
 
+#include "engine/LibAv.h"
+
 #include <QFile>
 #include <QFileInfo>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 namespace clipvane {
 
@@ -36,11 +33,11 @@ OutputFormat OutputFormat::forDestination(const QString& destFile, const QString
     const AVOutputFormat* format = nullptr;
     if (!forced.isEmpty()) {
         // An unknown forced format is passed on as it stands, for FFmpeg to refuse.
-        format = av_guess_format(forced.toUtf8().constData(), nullptr, nullptr);
+        format = Av().av_guess_format(forced.toUtf8().constData(), nullptr, nullptr);
         if (format == nullptr)
             return result;
     } else {
-        format = av_guess_format(nullptr, QFile::encodeName(name).constData(), nullptr);
+        format = Av().av_guess_format(nullptr, QFile::encodeName(name).constData(), nullptr);
         if (format == nullptr) {
             const qsizetype dot = name.lastIndexOf(u'.');
             result.refusal =
@@ -65,9 +62,9 @@ OutputFormat OutputFormat::forDestination(const QString& destFile, const QString
         return result;
     }
     result.stillImage = true;
-    const AVCodecID codec = av_guess_codec(format, nullptr, QFile::encodeName(name).constData(),
-                                           nullptr, AVMEDIA_TYPE_VIDEO);
-    if (const AVCodec* encoder = avcodec_find_encoder(codec))
+    const AVCodecID codec = Av().av_guess_codec(
+        format, nullptr, QFile::encodeName(name).constData(), nullptr, AVMEDIA_TYPE_VIDEO);
+    if (const AVCodec* encoder = Av().avcodec_find_encoder(codec))
         result.imageEncoder = QString::fromUtf8(encoder->name);
     return result;
 }

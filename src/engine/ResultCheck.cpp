@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ResultCheck.h"
 
+#include "engine/LibAv.h"
 #include "engine/MediaFacts.h"
 
 #include <QFile>
@@ -8,11 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-}
 
 namespace clipvane {
 
@@ -22,7 +18,7 @@ namespace {
 // say everything needed here.
 void QuietLibrary() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] { Av().av_log_set_level(AV_LOG_QUIET); });
 }
 
 QString Seconds(qint64 us) {
@@ -49,21 +45,21 @@ MediaHeader MediaHeader::read(const QString& path) {
     // the file may make the library open another one.
     const QByteArray url = "file:" + QFile::encodeName(path);
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* context = nullptr;
-    const int opened = avformat_open_input(&context, url.constData(), nullptr, &options);
-    av_dict_free(&options);
+    const int opened = Av().avformat_open_input(&context, url.constData(), nullptr, &options);
+    Av().av_dict_free(&options);
     if (opened < 0)
         return header;
     // Reads the first packets of each stream, enough for the kinds and, where the header
     // lacks it, the length; nothing is decoded beyond what that needs.
-    if (avformat_find_stream_info(context, nullptr) < 0 || context->nb_streams == 0) {
-        avformat_close_input(&context);
+    if (Av().avformat_find_stream_info(context, nullptr) < 0 || context->nb_streams == 0) {
+        Av().avformat_close_input(&context);
         return header;
     }
     header.readable = true;
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
-        header.durationUs = av_rescale(context->duration, 1000000, AV_TIME_BASE);
+        header.durationUs = Av().av_rescale(context->duration, 1000000, AV_TIME_BASE);
     header.durationGuessed = context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
@@ -79,7 +75,7 @@ MediaHeader MediaHeader::read(const QString& path) {
             break;
         }
     }
-    avformat_close_input(&context);
+    Av().avformat_close_input(&context);
     return header;
 }
 
@@ -101,7 +97,8 @@ QString CheckResult(const MediaHeader& source, const MediaHeader& result, const 
     if (stillImage)
         return {};
     const AVOutputFormat* muxer =
-        format.isEmpty() ? nullptr : av_guess_format(format.toUtf8().constData(), nullptr, nullptr);
+        format.isEmpty() ? nullptr
+                         : Av().av_guess_format(format.toUtf8().constData(), nullptr, nullptr);
     if (muxer != nullptr) {
         if (source.hasVideo && CarriesVideo(muxer) && !result.hasVideo)
             return QStringLiteral("the result holds no pictures, though the source has them");

@@ -7,6 +7,7 @@
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
 #include "engine/Avc.h"
+#include "gui/AfterFirstPaint.h"
 #include "gui/ApplicationIcon.h"
 #include "gui/Caption.h"
 #include "gui/Dialogs.h"
@@ -354,6 +355,15 @@ void Form1::Form_Load() {
     trap.step(138, [&] {
         Formats->FillFormatLists();
         Presets->fillProfileBox();
+    });
+    // Which items the carried FFmpeg cannot write is asked of its libraries, which take a
+    // good part of a start to load: the window shows first.
+    AfterFirstPaint(this, [this] {
+        try {
+            Formats->markUnwritable();
+        } catch (const Failure& failure) {
+            reporter()(ApplicationTitle(), failure.description());
+        }
     });
     trap.step(140, [&] {
         // The default is worked out first, so an unresolvable desktop fails the step and

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace clipvane;
 
 Q_DECLARE_METATYPE(clipvane::StartMode)
@@ -234,18 +236,21 @@ void TestStartArguments::program() {
 void TestStartArguments::commandLoadsNoDesktopLibrary_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
-    QTest::newRow("--help") << QStringList{"--help"} << 0;
-    QTest::newRow("--version") << QStringList{"--version"} << 0;
-    QTest::newRow("usage error") << QStringList{"--frobnicate"} << kUsageErrorStatus;
-    QTest::newRow("--list-profiles") << QStringList{"--list-profiles"} << 0;
+    // Only a conversion reads media, and so loads FFmpeg's libraries at all.
+    QTest::addColumn<bool>("readsMedia");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << false;
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << false;
+    QTest::newRow("usage error") << QStringList{"--frobnicate"} << kUsageErrorStatus << false;
+    QTest::newRow("--list-profiles") << QStringList{"--list-profiles"} << 0 << false;
     QTest::newRow("--convert") << QStringList{"--convert",       "--profile", "MP3 Sound (MP3)",
                                               "--output-folder", "out",       "clip.avi"}
-                               << 0;
+                               << 0 << true;
 }
 
 void TestStartArguments::commandLoadsNoDesktopLibrary() {
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
+    QFETCH(bool, readsMedia);
 
     QTemporaryDir work;
     QVERIFY(work.isValid());
@@ -284,6 +289,11 @@ void TestStartArguments::commandLoadsNoDesktopLibrary() {
              qPrintable(QStringList(loaded.keyBegin(), loaded.keyEnd()).join(u' ')));
     const QStringList desktop = DesktopLibraries(loaded);
     QVERIFY2(desktop.isEmpty(), qPrintable(desktop.join(u'\n')));
+    const bool ffmpegLoaded =
+        std::any_of(loaded.keyBegin(), loaded.keyEnd(), [](const QString& name) {
+            return name.startsWith(QLatin1String("libavformat"));
+        });
+    QCOMPARE(ffmpegLoaded, readsMedia);
 }
 
 // A start that opens the window replaces the command with the window program beside it,

@@ -124,7 +124,7 @@ constexpr int kPresetRole = Qt::UserRole + 1;
 
 // Items the carried FFmpeg cannot write stay in their places, shown disabled, and their
 // tooltip tells why; a typed value is still taken as it is.
-void markUnwritable(QComboBox* box, QString (*problem)(const QString&)) {
+void MarkUnwritable(QComboBox* box, QString (*problem)(const QString&)) {
     auto* model = qobject_cast<QStandardItemModel*>(box->model());
     if (model == nullptr)
         return;
@@ -253,9 +253,12 @@ void FormatFrames::FillFormatLists() {
     appendItems(Combo5, Catalogue::audioBitrates());
     appendItems(Combo6, Catalogue::sampleRates());
     appendItems(Combo9, Catalogue::extensions());
-    markUnwritable(Combo2, &CarriedFormats::videoCodecProblem);
-    markUnwritable(Combo4, &CarriedFormats::audioCodecProblem);
-    markUnwritable(Combo9, &CarriedFormats::extensionProblem);
+}
+
+void FormatFrames::markUnwritable() {
+    MarkUnwritable(Combo2, &CarriedFormats::videoCodecProblem);
+    MarkUnwritable(Combo4, &CarriedFormats::audioCodecProblem);
+    MarkUnwritable(Combo9, &CarriedFormats::extensionProblem);
 }
 
 void FormatFrames::EnableCustomFormat() {

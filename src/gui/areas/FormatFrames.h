@@ -29,6 +29,10 @@ public:
 
     // Appends every catalogue item to its box; clears nothing and selects nothing.
     void FillFormatLists();
+    // Marks the custom-format items that the carried FFmpeg cannot write: shown disabled,
+    // with the reason as their tooltip. This asks FFmpeg's libraries, which are loaded for
+    // it if no one has yet; the window does it once it is on the screen.
+    void markUnwritable();
 
     // Enables the twelve custom-format controls when the profile is "Custom Format" (or a
     // preset, which is a custom format of the user's own), disables them otherwise.

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/CarriedFormats.h"
+#include "gui/Form1.h"
+#include "gui/WindowHarness.h"
 #include "gui/areas/FormatFrames.h"
 #include "profiles/Catalogue.h"
+#include "support/WindowPart.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +29,7 @@ private slots:
     void codecMarksAgreeWithTheEncoderList_data();
     void codecMarksAgreeWithTheEncoderList();
     void extensionMarksAgreeWithTheMuxers();
+    void windowMarksOnceShown();
 
 private:
     struct Encoder {
@@ -80,6 +84,7 @@ void TestFormatMarks::initTestCase() {
     }
     QVERIFY(m_muxers.contains(QStringLiteral("avi")));
     m_frames.FillFormatLists();
+    m_frames.markUnwritable();
 }
 
 void TestFormatMarks::listsStayAsTheyAre() {
@@ -179,4 +184,18 @@ int main(int argc, char* argv[]) {
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+// The window is on the screen before FFmpeg's libraries are asked what they cannot write;
+// its boxes then carry the same marks.
+void TestFormatMarks::windowMarksOnceShown() {
+    test::WindowHarness h;
+    Form1& w = h.start();
+    for (const char* name : {"Combo2", "Combo4", "Combo9"}) {
+        const QComboBox* shown = test::part<QComboBox>(w, name);
+        const QComboBox* alone = test::part<QComboBox>(m_frames, name);
+        QCOMPARE(shown->count(), alone->count());
+        for (int i = 0; i < alone->count(); ++i)
+            QTRY_COMPARE(itemEnabled(shown, i), itemEnabled(alone, i));
+    }
+}
+
 #include "tst_formatmarks.moc"
