@@ -7,6 +7,7 @@
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
 #include "engine/Avc.h"
+#include "engine/LibAv.h"
 #include "gui/AfterFirstPaint.h"
 #include "gui/ApplicationIcon.h"
 #include "gui/Caption.h"
@@ -38,11 +39,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -357,13 +360,23 @@ void Form1::Form_Load() {
         Presets->fillProfileBox();
     });
     // Which items the carried FFmpeg cannot write is asked of its libraries, which take a
-    // good part of a start to load: the window shows first.
+    // good part of a start to load: the window shows first, the libraries load on another
+    // thread while it already takes input, and the marks come when they are there.
     AfterFirstPaint(this, [this] {
-        try {
-            Formats->markUnwritable();
-        } catch (const Failure& failure) {
-            reporter()(ApplicationTitle(), failure.description());
-        }
+        QThreadPool::globalInstance()->start([window = QPointer<Form1>(this)] {
+            try {
+                Av();
+            } catch (const Failure&) {
+                // Told below, when the marks ask again.
+            }
+            QMetaObject::invokeMethod(
+                qApp,
+                [window] {
+                    if (window != nullptr)
+                        window->markUnwritable();
+                },
+                Qt::QueuedConnection);
+        });
     });
     trap.step(140, [&] {
         // The default is worked out first, so an unresolvable desktop fails the step and
@@ -549,6 +562,14 @@ RunControls::Choice Form1::runChoice() const {
     choice.values.KeepFolders = Frame1->KeepFolders->isChecked();
     choice.skipExisting = Frame1->SkipExisting->isChecked();
     return choice;
+}
+
+void Form1::markUnwritable() {
+    try {
+        Formats->markUnwritable();
+    } catch (const Failure& failure) {
+        reporter()(ApplicationTitle(), failure.description());
+    }
 }
 
 void Form1::PushButton3_Click() {

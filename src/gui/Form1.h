@@ -113,6 +113,7 @@ private:
 
     void buildControls();
     RunControls::Choice runChoice() const;
+    void markUnwritable();
     void followScreenInTabOrder();
     void watchPointers();
     void wireIntake();
