@@ -83,20 +83,6 @@ QPushButton* makeButton(const QString& name, const QString& marked, QWidget* par
     return button;
 }
 
-// Choosing an option clears the others of its group and runs its change handling;
-// clearing it changes nothing else.
-void setOption(QRadioButton* option, bool on) {
-    if (on) {
-        option->setChecked(true);
-        return;
-    }
-    if (!option->isChecked())
-        return;
-    option->setAutoExclusive(false);
-    option->setChecked(false);
-    option->setAutoExclusive(true);
-}
-
 } // namespace
 
 Form1::Form1(Dialogs& dialogs, Settings& settings, const QString& programFolder, QWidget* parent)
@@ -227,35 +213,9 @@ void Form1::buildControls() {
 // boxes frame by frame and row by row, where the results go, the button that starts the
 // run, and during a run the "Stop" under it.
 void Form1::followScreenInTabOrder() {
-    const QList<QWidget*> chain = {ListView1,
-                                   PushButton1,
-                                   PushButton4,
-                                   PushButton6,
-                                   PushButton3,
-                                   Formats->Combo1,
-                                   Formats->SavePreset,
-                                   Formats->DeletePreset,
-                                   Formats->Combo2,
-                                   Formats->Combo3,
-                                   Formats->Combo7,
-                                   Formats->Combo8,
-                                   Formats->Combo9,
-                                   Formats->Check1,
-                                   Formats->Check2,
-                                   Formats->Combo4,
-                                   Formats->Combo5,
-                                   Formats->Combo6,
-                                   Formats->Option1,
-                                   Formats->Option2,
-                                   Frame1->Option3,
-                                   Frame1->Text2,
-                                   Frame1->PushButton2,
-                                   Frame1->Option4,
-                                   Frame1->KeepFolders,
-                                   Frame1->SkipExisting,
-                                   PushButton5,
-                                   StatusLine->stopButton(),
-                                   StatusLine->filesAtOnceBox()};
+    QList<QWidget*> chain = {ListView1, PushButton1, PushButton4, PushButton6, PushButton3};
+    chain << Formats->tabChain() << Frame1->tabChain();
+    chain << PushButton5 << StatusLine->stopButton() << StatusLine->filesAtOnceBox();
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 }
@@ -293,17 +253,14 @@ void Form1::wireRunStatus() {
 
 void Form1::watchPointers() {
     using Ask = PointerFeedback::Ask;
-    for (QWidget* button :
-         {static_cast<QWidget*>(PushButton1), static_cast<QWidget*>(Frame1->PushButton2),
-          static_cast<QWidget*>(PushButton3), static_cast<QWidget*>(PushButton4),
-          static_cast<QWidget*>(PushButton5), static_cast<QWidget*>(PushButton6),
-          static_cast<QWidget*>(Formats->SavePreset), static_cast<QWidget*>(Formats->DeletePreset)})
+    QList<QWidget*> buttons = {PushButton1, PushButton3, PushButton4, PushButton5, PushButton6};
+    buttons << Frame1->buttons() << Formats->buttons();
+    for (QWidget* button : std::as_const(buttons))
         m_pointer->watch(button, Ask::Custom);
-    for (QWidget* plain : std::initializer_list<QWidget*>{
-             centralWidget(), Frame1, Formats, Formats->Frame3, Formats->Frame4, Formats->Frame5,
-             Frame1->Frame6, Formats->Label2, Formats->Label3, Formats->Label4, Formats->Option1,
-             Formats->Option2, Frame1->Text2})
-        m_pointer->watch(plain, Ask::Default);
+    QList<QWidget*> plain = {centralWidget()};
+    plain << Frame1->plainSurfaces() << Formats->plainSurfaces();
+    for (QWidget* surface : std::as_const(plain))
+        m_pointer->watch(surface, Ask::Default);
 }
 
 // The ways files are added: the two add buttons, drops on the list and the samples.
@@ -382,25 +339,25 @@ void Form1::Form_Load() {
         // The default is worked out first, so an unresolvable desktop fails the step and
         // leaves the box empty even when the key exists.
         const QString desktop = DesktopFolder();
-        Frame1->Text2->setText(m_settings.read(QStringLiteral("Text2"), desktop));
+        Frame1->setFolderText(m_settings.read(QStringLiteral("Text2"), desktop));
     });
     restoreSteps(trap);
     trap.step(168, [&] {
-        setOption(Frame1->Option3,
-                  ToTruth(m_settings.read(QStringLiteral("Option3"), QStringLiteral("1"))));
+        Frame1->setOption3(
+            ToTruth(m_settings.read(QStringLiteral("Option3"), QStringLiteral("1"))));
     });
     trap.step(170, [&] {
-        setOption(Frame1->Option4,
-                  ToTruth(m_settings.read(QStringLiteral("Option4"), QStringLiteral("0"))));
+        Frame1->setOption4(
+            ToTruth(m_settings.read(QStringLiteral("Option4"), QStringLiteral("0"))));
     });
-    if (trap.test(172, [&] { return Frame1->Option3->isChecked(); }))
-        trap.step(174, [&] { Frame1->Frame6->setEnabled(true); });
+    if (trap.test(172, [&] { return Frame1->option3Chosen(); }))
+        trap.step(174, [&] { Frame1->setFolderBoxEnabled(true); });
     else
-        trap.step(176, [&] { Frame1->Frame6->setEnabled(false); });
+        trap.step(176, [&] { Frame1->setFolderBoxEnabled(false); });
     Frame1->restoreSkipExisting();
     Frame1->restoreKeepFolders();
-    if (trap.test(178, [&] { return Formats->Combo9->currentText().isEmpty(); }))
-        trap.step(178, [&] { Formats->Combo9->setEditText(QStringLiteral(".avi")); });
+    if (trap.test(178, [&] { return Formats->extensionText().isEmpty(); }))
+        trap.step(178, [&] { Formats->setExtensionText(QStringLiteral(".avi")); });
     trap.step(180, [&] { Formats->EnableCustomFormat(); });
     trap.step(182, [&] {
         if (AVC1 == nullptr) {
@@ -556,11 +513,8 @@ RunControls::Choice Form1::runChoice() const {
     RunControls::Choice choice;
     choice.profile = Formats->profileForRun();
     choice.values = Formats->customValues();
-    choice.values.Option3 = Frame1->Option3->isChecked();
-    choice.values.Option4 = Frame1->Option4->isChecked();
-    choice.values.Text2 = Frame1->Text2->text();
-    choice.values.KeepFolders = Frame1->KeepFolders->isChecked();
-    choice.skipExisting = Frame1->SkipExisting->isChecked();
+    Frame1->readChoice(choice.values);
+    choice.skipExisting = Frame1->skipExisting();
     return choice;
 }
 

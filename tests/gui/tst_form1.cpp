@@ -57,22 +57,23 @@ void TestForm1::firstStartShowsTheDefaults() {
     QCOMPARE(ApplicationTitle(), QStringLiteral("Clipvane"));
     QVERIFY(!w.windowIcon().isNull());
 
-    QCOMPARE(f.Combo1->currentText(), QStringLiteral("AVI (MPEG4-XviD-Best Quality)"));
-    QCOMPARE(f.Combo2->currentText(), QStringLiteral("mpeg4"));
-    QCOMPARE(f.Combo3->currentText(), QStringLiteral("360"));
-    QCOMPARE(f.Combo4->currentText(), QStringLiteral("mp2"));
-    QCOMPARE(f.Combo5->currentText(), QStringLiteral("128"));
-    QCOMPARE(f.Combo6->currentText(), QStringLiteral("44100"));
-    QCOMPARE(f.Combo7->currentText(), QStringLiteral("29.97"));
-    QCOMPARE(f.Combo8->currentText(), QStringLiteral("320x240"));
-    QCOMPARE(f.Combo9->currentText(), QStringLiteral(".avi"));
-    QCOMPARE(f.Check1->checkState(), Qt::Unchecked);
-    QCOMPARE(f.Check2->checkState(), Qt::Unchecked);
-    QVERIFY(!f.Option1->isChecked());
-    QVERIFY(f.Option2->isChecked());
+    QCOMPARE(part<QComboBox>(f, "Combo1")->currentText(),
+             QStringLiteral("AVI (MPEG4-XviD-Best Quality)"));
+    QCOMPARE(part<QComboBox>(f, "Combo2")->currentText(), QStringLiteral("mpeg4"));
+    QCOMPARE(part<QComboBox>(f, "Combo3")->currentText(), QStringLiteral("360"));
+    QCOMPARE(part<QComboBox>(f, "Combo4")->currentText(), QStringLiteral("mp2"));
+    QCOMPARE(part<QComboBox>(f, "Combo5")->currentText(), QStringLiteral("128"));
+    QCOMPARE(part<QComboBox>(f, "Combo6")->currentText(), QStringLiteral("44100"));
+    QCOMPARE(part<QComboBox>(f, "Combo7")->currentText(), QStringLiteral("29.97"));
+    QCOMPARE(part<QComboBox>(f, "Combo8")->currentText(), QStringLiteral("320x240"));
+    QCOMPARE(part<QComboBox>(f, "Combo9")->currentText(), QStringLiteral(".avi"));
+    QCOMPARE(part<QCheckBox>(f, "Check1")->checkState(), Qt::Unchecked);
+    QCOMPARE(part<QCheckBox>(f, "Check2")->checkState(), Qt::Unchecked);
+    QVERIFY(!part<QRadioButton>(f, "Option1")->isChecked());
+    QVERIFY(part<QRadioButton>(f, "Option2")->isChecked());
     // Not "Custom Format": the custom controls start disabled.
-    QVERIFY(!f.Combo2->isEnabled());
-    QVERIFY(!f.Option2->isEnabled());
+    QVERIFY(!part<QComboBox>(f, "Combo2")->isEnabled());
+    QVERIFY(!part<QRadioButton>(f, "Option2")->isEnabled());
 
     QCOMPARE(part<QLineEdit>(w, "Text2")->text(), DesktopFolder());
     QVERIFY(part<QRadioButton>(w, "Option3")->isChecked());
@@ -189,14 +190,15 @@ void TestForm1::closeSavesAndNextStartRestores() {
     Form1& first = h.start();
     FormatFrames& f = *part<FormatFrames>(first, "FormatFrames");
     QVERIFY(f.selectProfile(QStringLiteral("Custom Format")));
-    QVERIFY(f.Combo3->isEnabled());
-    f.Combo3->setEditText(QStringLiteral("900"));
-    f.Combo9->setEditText(QStringLiteral("avi"));
-    f.Combo2->setEditText(QStringLiteral("h264"));
-    f.Combo6->setEditText(QStringLiteral("48000"));
-    f.Check1->setChecked(true);
-    QTest::mouseClick(f.Option1, Qt::LeftButton, {}, QPoint(8, f.Option1->height() / 2));
-    QVERIFY(f.Option1->isChecked());
+    QVERIFY(part<QComboBox>(f, "Combo3")->isEnabled());
+    part<QComboBox>(f, "Combo3")->setEditText(QStringLiteral("900"));
+    part<QComboBox>(f, "Combo9")->setEditText(QStringLiteral("avi"));
+    part<QComboBox>(f, "Combo2")->setEditText(QStringLiteral("h264"));
+    part<QComboBox>(f, "Combo6")->setEditText(QStringLiteral("48000"));
+    part<QCheckBox>(f, "Check1")->setChecked(true);
+    QTest::mouseClick(part<QRadioButton>(f, "Option1"), Qt::LeftButton, {},
+                      QPoint(8, part<QRadioButton>(f, "Option1")->height() / 2));
+    QVERIFY(part<QRadioButton>(f, "Option1")->isChecked());
     part<QLineEdit>(first, "Text2")->setText(QStringLiteral("/no/such/folder"));
     QTest::mouseClick(part<QRadioButton>(first, "Option4"), Qt::LeftButton, {},
                       QPoint(8, part<QRadioButton>(first, "Option4")->height() / 2));
@@ -213,15 +215,15 @@ void TestForm1::closeSavesAndNextStartRestores() {
     Form1& second = h.restart();
     FormatFrames& g = *part<FormatFrames>(second, "FormatFrames");
     QVERIFY(h.reports().isEmpty());
-    QCOMPARE(g.Combo1->currentText(), QStringLiteral("Custom Format"));
-    QVERIFY(g.Combo3->isEnabled());
-    QCOMPARE(g.Combo3->currentText(), QStringLiteral("900"));
-    QCOMPARE(g.Combo2->currentText(), QStringLiteral("h264"));
-    QCOMPARE(g.Combo6->currentText(), QStringLiteral("48000"));
-    QCOMPARE(g.Combo9->currentText(), QStringLiteral("avi"));
-    QCOMPARE(g.Check1->checkState(), Qt::Checked);
-    QVERIFY(g.Option1->isChecked());
-    QVERIFY(!g.Option2->isChecked());
+    QCOMPARE(part<QComboBox>(g, "Combo1")->currentText(), QStringLiteral("Custom Format"));
+    QVERIFY(part<QComboBox>(g, "Combo3")->isEnabled());
+    QCOMPARE(part<QComboBox>(g, "Combo3")->currentText(), QStringLiteral("900"));
+    QCOMPARE(part<QComboBox>(g, "Combo2")->currentText(), QStringLiteral("h264"));
+    QCOMPARE(part<QComboBox>(g, "Combo6")->currentText(), QStringLiteral("48000"));
+    QCOMPARE(part<QComboBox>(g, "Combo9")->currentText(), QStringLiteral("avi"));
+    QCOMPARE(part<QCheckBox>(g, "Check1")->checkState(), Qt::Checked);
+    QVERIFY(part<QRadioButton>(g, "Option1")->isChecked());
+    QVERIFY(!part<QRadioButton>(g, "Option2")->isChecked());
     QCOMPARE(part<QLineEdit>(second, "Text2")->text(), QStringLiteral("/no/such/folder"));
     QVERIFY(part<QRadioButton>(second, "Option4")->isChecked());
     QVERIFY(!part<QRadioButton>(second, "Option3")->isChecked());

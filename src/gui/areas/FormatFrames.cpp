@@ -241,6 +241,10 @@ FormatFrames::FormatFrames(QWidget* parent)
 
     // currentTextChanged covers both a pick from the list and a change made in code.
     connect(Combo1, &QComboBox::currentTextChanged, this, [this] { EnableCustomFormat(); });
+    connect(Combo1, &QComboBox::currentIndexChanged, this, &FormatFrames::profileIndexChanged);
+    connect(Combo1, &QComboBox::activated, this, &FormatFrames::profileActivated);
+    connect(SavePreset, &QPushButton::clicked, this, &FormatFrames::savePresetClicked);
+    connect(DeletePreset, &QPushButton::clicked, this, &FormatFrames::deletePresetClicked);
 }
 
 void FormatFrames::FillFormatLists() {
@@ -259,6 +263,55 @@ void FormatFrames::markUnwritable() {
     MarkUnwritable(Combo2, &CarriedFormats::videoCodecProblem);
     MarkUnwritable(Combo4, &CarriedFormats::audioCodecProblem);
     MarkUnwritable(Combo9, &CarriedFormats::extensionProblem);
+}
+
+int FormatFrames::profileIndex() const {
+    return Combo1->currentIndex();
+}
+
+QString FormatFrames::profileText() const {
+    return Combo1->currentText();
+}
+
+QString FormatFrames::profileItemText(int index) const {
+    return Combo1->itemText(index);
+}
+
+int FormatFrames::findProfile(const QString& text) const {
+    return Combo1->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void FormatFrames::setProfileIndex(int index) {
+    Combo1->setCurrentIndex(index);
+}
+
+QString FormatFrames::extensionText() const {
+    return Combo9->currentText();
+}
+
+void FormatFrames::setExtensionText(const QString& text) {
+    Combo9->setEditText(text);
+}
+
+QList<QWidget*> FormatFrames::tabChain() const {
+    return {Combo1, SavePreset, DeletePreset, Combo2, Combo3, Combo7,  Combo8, Combo9,
+            Check1, Check2,     Combo4,       Combo5, Combo6, Option1, Option2};
+}
+
+QList<QWidget*> FormatFrames::buttons() const {
+    return {SavePreset, DeletePreset};
+}
+
+QList<QWidget*> FormatFrames::plainSurfaces() const {
+    return {const_cast<FormatFrames*>(this),
+            Frame3,
+            Frame4,
+            Frame5,
+            Label2,
+            Label3,
+            Label4,
+            Option1,
+            Option2};
 }
 
 void FormatFrames::EnableCustomFormat() {

@@ -23,6 +23,7 @@ class FormatFrames : public QWidget {
 public:
     explicit FormatFrames(QWidget* parent = nullptr);
 
+    // The three frames, for the window to place.
     QGroupBox* frame3() const { return Frame3; }
     QGroupBox* frame4() const { return Frame4; }
     QGroupBox* frame5() const { return Frame5; }
@@ -74,6 +75,33 @@ public:
     // The output choice (Option3, Option4, Text2) belongs to the window and stays unset.
     ProfileFormValues customValues() const;
 
+    // The profile box, for the presets kept in it: its chosen item, an item's text, the
+    // item of exactly this text (-1 when none).
+    int profileIndex() const;
+    QString profileText() const;
+    QString profileItemText(int index) const;
+    int findProfile(const QString& text) const;
+    void setProfileIndex(int index);
+
+    // The extension box's text, which start-up fills in when it is empty.
+    QString extensionText() const;
+    void setExtensionText(const QString& text);
+
+    // The controls in the order Tab visits them; the buttons that show a hand under the
+    // pointer; the surfaces that show the plain pointer.
+    QList<QWidget*> tabChain() const;
+    QList<QWidget*> buttons() const;
+    QList<QWidget*> plainSurfaces() const;
+
+signals:
+    // The profile box's chosen item changed, by the user or the program.
+    void profileIndexChanged(int index);
+    // The user chose an item of the profile box.
+    void profileActivated(int index);
+    void savePresetClicked();
+    void deletePresetClicked();
+
+private:
     QGroupBox* Frame3 = nullptr;
     QGroupBox* Frame4 = nullptr;
     QGroupBox* Frame5 = nullptr;

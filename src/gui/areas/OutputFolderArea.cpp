@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "gui/Caption.h"
 #include "gui/PickFolder.h"
+#include "profiles/ProfileFormValues.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -93,6 +94,67 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
             [this](bool on) { storeAtOnce(QStringLiteral("SkipExisting"), TruthText(on)); });
     connect(KeepFolders, &QCheckBox::toggled, this,
             [this](bool on) { storeAtOnce(QStringLiteral("KeepFolders"), TruthText(on)); });
+}
+
+void OutputFolderArea::readChoice(ProfileFormValues& values) const {
+    values.Option3 = Option3->isChecked();
+    values.Option4 = Option4->isChecked();
+    values.Text2 = Text2->text();
+    values.KeepFolders = KeepFolders->isChecked();
+}
+
+bool OutputFolderArea::skipExisting() const {
+    return SkipExisting->isChecked();
+}
+
+void OutputFolderArea::setFolderText(const QString& text) {
+    Text2->setText(text);
+}
+
+namespace {
+
+// Choosing an option clears the other of its pair and runs its change handling; clearing
+// it changes nothing else.
+void SetOption(QRadioButton* option, bool on) {
+    if (on) {
+        option->setChecked(true);
+        return;
+    }
+    if (!option->isChecked())
+        return;
+    option->setAutoExclusive(false);
+    option->setChecked(false);
+    option->setAutoExclusive(true);
+}
+
+} // namespace
+
+void OutputFolderArea::setOption3(bool on) {
+    SetOption(Option3, on);
+}
+
+void OutputFolderArea::setOption4(bool on) {
+    SetOption(Option4, on);
+}
+
+bool OutputFolderArea::option3Chosen() const {
+    return Option3->isChecked();
+}
+
+void OutputFolderArea::setFolderBoxEnabled(bool enabled) {
+    Frame6->setEnabled(enabled);
+}
+
+QList<QWidget*> OutputFolderArea::tabChain() const {
+    return {Option3, Text2, PushButton2, Option4, KeepFolders, SkipExisting};
+}
+
+QList<QWidget*> OutputFolderArea::buttons() const {
+    return {PushButton2};
+}
+
+QList<QWidget*> OutputFolderArea::plainSurfaces() const {
+    return {const_cast<OutputFolderArea*>(this), Frame6, Text2};
 }
 
 void OutputFolderArea::restoreCheck(QCheckBox* box, const QString& key) {

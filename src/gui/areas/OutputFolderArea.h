@@ -12,6 +12,8 @@ class QRadioButton;
 
 namespace clipvane {
 
+struct ProfileFormValues;
+
 class Dialogs;
 class Settings;
 
@@ -28,14 +30,6 @@ public:
     OutputFolderArea(Settings& settings, Dialogs& dialogs, ErrorTrap::Reporter reporter,
                      QWidget* parent = nullptr);
 
-    QRadioButton* Option3;
-    QRadioButton* Option4;
-    QWidget* Frame6;
-    QLineEdit* Text2;
-    QPushButton* PushButton2;
-    QCheckBox* KeepFolders;
-    QCheckBox* SkipExisting;
-
     // Stores both options and enables the folder box when Option3 is chosen. Runs on
     // every click of either option and when one is chosen by the program.
     void OptionClick();
@@ -49,6 +43,24 @@ public:
     // The same for KeepFolders.
     void restoreKeepFolders();
 
+    // The output choice as a run reads it: Option3, Option4, Text2 and KeepFolders.
+    void readChoice(ProfileFormValues& values) const;
+    bool skipExisting() const;
+
+    // Start-up's restoring steps. An option set off is cleared even though it is one of an
+    // exclusive pair, so that neither may be chosen, as the stored pair may say.
+    void setFolderText(const QString& text);
+    void setOption3(bool on);
+    void setOption4(bool on);
+    bool option3Chosen() const;
+    void setFolderBoxEnabled(bool enabled);
+
+    // The controls in the order Tab visits them; the buttons that show a hand under the
+    // pointer; the surfaces that show the plain pointer.
+    QList<QWidget*> tabChain() const;
+    QList<QWidget*> buttons() const;
+    QList<QWidget*> plainSurfaces() const;
+
 private:
     void storeAtOnce(const QString& key, const QString& value);
     void restoreCheck(QCheckBox* box, const QString& key);
@@ -57,6 +69,14 @@ private:
     Dialogs& m_dialogs;
     ErrorTrap::Reporter m_reporter;
     bool m_writeFailureShown = false;
+
+    QRadioButton* Option3;
+    QRadioButton* Option4;
+    QWidget* Frame6;
+    QLineEdit* Text2;
+    QPushButton* PushButton2;
+    QCheckBox* KeepFolders;
+    QCheckBox* SkipExisting;
 };
 
 } // namespace clipvane

@@ -8,9 +8,6 @@
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileFormValues.h"
 
-#include <QComboBox>
-#include <QPushButton>
-
 namespace clipvane {
 
 namespace {
@@ -25,29 +22,27 @@ PresetArea::PresetArea(FormatFrames& formats, Dialogs& dialogs, QString folder, 
     , m_dialogs(dialogs)
     , m_store(std::move(folder)) {
     setObjectName(QStringLiteral("PresetArea"));
-    QComboBox* box = m_formats.Combo1;
-    m_shown = box->currentIndex();
-    connect(box, &QComboBox::currentIndexChanged, this, [this](int index) {
+    m_shown = m_formats.profileIndex();
+    connect(&m_formats, &FormatFrames::profileIndexChanged, this, [this](int index) {
         m_previous = m_shown;
         m_shown = index;
     });
     // A choice of the user's only: restoring the remembered profile at start-up leaves the
     // custom boxes with the values they had when the window closed.
-    connect(box, &QComboBox::activated, this, &PresetArea::profileChosen);
-    connect(m_formats.SavePreset, &QPushButton::clicked, this, &PresetArea::savePreset);
-    connect(m_formats.DeletePreset, &QPushButton::clicked, this, &PresetArea::deletePreset);
+    connect(&m_formats, &FormatFrames::profileActivated, this, &PresetArea::profileChosen);
+    connect(&m_formats, &FormatFrames::savePresetClicked, this, &PresetArea::savePreset);
+    connect(&m_formats, &FormatFrames::deletePresetClicked, this, &PresetArea::deletePreset);
 }
 
 void PresetArea::fillProfileBox() {
     m_formats.setPresetNames(m_store.names());
-    m_shown = m_formats.Combo1->currentIndex();
+    m_shown = m_formats.profileIndex();
 }
 
 void PresetArea::profileChosen(int index) {
-    QComboBox* box = m_formats.Combo1;
-    if (!m_formats.presetChosen() || index != box->currentIndex())
+    if (!m_formats.presetChosen() || index != m_formats.profileIndex())
         return;
-    const QString name = box->itemText(index);
+    const QString name = m_formats.profileItemText(index);
     const PresetFile::Read read = m_store.load(name);
     if (read.values) {
         m_formats.applyCustomValues(*read.values);
@@ -60,14 +55,14 @@ void PresetArea::profileChosen(int index) {
         m_previous >= 0 && m_previous != index
             ? m_previous
             : static_cast<int>(Catalogue::profiles().indexOf(Catalogue::customFormat()));
-    box->setCurrentIndex(back);
+    m_formats.setProfileIndex(back);
     // A preset whose file is gone leaves the list.
     if (!m_store.contains(name))
         fillProfileBox();
 }
 
 void PresetArea::savePreset() {
-    const QString current = m_formats.presetChosen() ? m_formats.Combo1->currentText() : QString();
+    const QString current = m_formats.presetChosen() ? m_formats.profileText() : QString();
     const std::optional<QString> answer = m_dialogs.inputText(
         kSaveTitle, QStringLiteral("Name of the preset for these Custom Format settings:"),
         current);
@@ -97,15 +92,15 @@ void PresetArea::savePreset() {
     }
     fillProfileBox();
     // The saved preset becomes the choice; its values are those in the boxes already.
-    const int index = m_formats.Combo1->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = m_formats.findProfile(name);
     if (index >= 0)
-        m_formats.Combo1->setCurrentIndex(index);
+        m_formats.setProfileIndex(index);
 }
 
 void PresetArea::deletePreset() {
     if (!m_formats.presetChosen())
         return;
-    const QString name = m_formats.Combo1->currentText();
+    const QString name = m_formats.profileText();
     if (!m_dialogs.question(ApplicationTitle(),
                             QStringLiteral("Delete the preset \"%1\"?").arg(name)))
         return;

@@ -4,6 +4,7 @@
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileCases.h"
 #include "profiles/ProfileFormValues.h"
+#include "support/WindowPart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 using namespace clipvane;
+using clipvane::test::part;
 
 namespace {
 
@@ -32,9 +34,12 @@ void applyFirstStart(FormatFrames& frames) {
 }
 
 const QList<QWidget*> customControls(const FormatFrames& frames) {
-    return {frames.Combo9, frames.Combo2, frames.Combo3,  frames.Combo4,
-            frames.Combo5, frames.Combo6, frames.Combo7,  frames.Combo8,
-            frames.Check1, frames.Check2, frames.Option1, frames.Option2};
+    return {part<QComboBox>(frames, "Combo9"),     part<QComboBox>(frames, "Combo2"),
+            part<QComboBox>(frames, "Combo3"),     part<QComboBox>(frames, "Combo4"),
+            part<QComboBox>(frames, "Combo5"),     part<QComboBox>(frames, "Combo6"),
+            part<QComboBox>(frames, "Combo7"),     part<QComboBox>(frames, "Combo8"),
+            part<QCheckBox>(frames, "Check1"),     part<QCheckBox>(frames, "Check2"),
+            part<QRadioButton>(frames, "Option1"), part<QRadioButton>(frames, "Option2")};
 }
 
 } // namespace
@@ -121,15 +126,15 @@ void TestFormatFrames::controlDefaultsTable() {
 void TestFormatFrames::fillAppendsInOrderWithoutSelecting() {
     FormatFrames frames;
     frames.FillFormatLists();
-    QCOMPARE(itemsOf(frames.Combo1), Catalogue::profiles());
-    QCOMPARE(itemsOf(frames.Combo2), Catalogue::videoCodecs());
-    QCOMPARE(itemsOf(frames.Combo3), Catalogue::videoBitrates());
-    QCOMPARE(itemsOf(frames.Combo4), Catalogue::audioCodecs());
-    QCOMPARE(itemsOf(frames.Combo5), Catalogue::audioBitrates());
-    QCOMPARE(itemsOf(frames.Combo6), Catalogue::sampleRates());
-    QCOMPARE(itemsOf(frames.Combo7), Catalogue::frameRates());
-    QCOMPARE(itemsOf(frames.Combo8), Catalogue::frameSizes());
-    QCOMPARE(itemsOf(frames.Combo9), Catalogue::extensions());
+    QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo1")), Catalogue::profiles());
+    QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo2")), Catalogue::videoCodecs());
+    QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo3")), Catalogue::videoBitrates());
+    QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo4")), Catalogue::audioCodecs());
+    QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo5")), Catalogue::audioBitrates());
+    QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo6")), Catalogue::sampleRates());
+    QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo7")), Catalogue::frameRates());
+    QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo8")), Catalogue::frameSizes());
+    QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo9")), Catalogue::extensions());
     for (const QComboBox* box : frames.findChildren<QComboBox*>()) {
         QVERIFY2(box->currentText().isEmpty(), qPrintable(box->objectName()));
         QCOMPARE(box->currentIndex(), -1);
@@ -138,12 +143,12 @@ void TestFormatFrames::fillAppendsInOrderWithoutSelecting() {
 
 void TestFormatFrames::fillDoesNotClear() {
     FormatFrames frames;
-    frames.Combo3->setEditText(QStringLiteral("900"));
+    part<QComboBox>(frames, "Combo3")->setEditText(QStringLiteral("900"));
     frames.FillFormatLists();
     frames.FillFormatLists();
-    QCOMPARE(frames.Combo1->count(), 66);
-    QCOMPARE(frames.Combo9->count(), 80);
-    QCOMPARE(frames.Combo3->currentText(), QStringLiteral("900"));
+    QCOMPARE(part<QComboBox>(frames, "Combo1")->count(), 66);
+    QCOMPARE(part<QComboBox>(frames, "Combo9")->count(), 80);
+    QCOMPARE(part<QComboBox>(frames, "Combo3")->currentText(), QStringLiteral("900"));
 }
 
 void TestFormatFrames::namesAndAccessibleNames_data() {
@@ -229,55 +234,60 @@ void TestFormatFrames::layoutPlacesFrames() {
     frames.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frames));
 
-    const QRect profile = frames.Frame3->geometry();
-    const QRect video = frames.Frame4->geometry();
-    const QRect audio = frames.Frame5->geometry();
+    const QRect profile = part<QGroupBox>(frames, "Frame3")->geometry();
+    const QRect video = part<QGroupBox>(frames, "Frame4")->geometry();
+    const QRect audio = part<QGroupBox>(frames, "Frame5")->geometry();
     QVERIFY(profile.bottom() < video.top());
     QVERIFY(profile.bottom() < audio.top());
     QVERIFY(video.right() < audio.left());
     QCOMPARE(video.top(), audio.top());
 
     // Each label stands left of its box, rows in table order.
-    const QList<std::pair<QLabel*, QWidget*>> rows = {{frames.Label2, frames.Combo2},
-                                                      {frames.Label3, frames.Combo3},
-                                                      {frames.Label4, frames.Combo7},
-                                                      {frames.Label8, frames.Combo8},
-                                                      {frames.Label18, frames.Combo9}};
+    const QList<std::pair<QLabel*, QWidget*>> rows = {
+        {part<QLabel>(frames, "Label2"), part<QComboBox>(frames, "Combo2")},
+        {part<QLabel>(frames, "Label3"), part<QComboBox>(frames, "Combo3")},
+        {part<QLabel>(frames, "Label4"), part<QComboBox>(frames, "Combo7")},
+        {part<QLabel>(frames, "Label8"), part<QComboBox>(frames, "Combo8")},
+        {part<QLabel>(frames, "Label18"), part<QComboBox>(frames, "Combo9")}};
     int lastTop = -1;
     for (auto [label, box] : rows) {
         QVERIFY(label->geometry().right() < box->geometry().left());
         QVERIFY(box->geometry().top() > lastTop);
         lastTop = box->geometry().top();
     }
-    QVERIFY(frames.Check1->geometry().top() > lastTop);
-    QVERIFY(frames.Check1->geometry().right() < frames.Check2->geometry().left());
-    QVERIFY(frames.Label16->geometry().right() < frames.Option1->geometry().left());
-    QVERIFY(frames.Option1->geometry().right() < frames.Option2->geometry().left());
-    QCOMPARE(frames.Option1->geometry().top(), frames.Option2->geometry().top());
+    QVERIFY(part<QCheckBox>(frames, "Check1")->geometry().top() > lastTop);
+    QVERIFY(part<QCheckBox>(frames, "Check1")->geometry().right() <
+            part<QCheckBox>(frames, "Check2")->geometry().left());
+    QVERIFY(part<QLabel>(frames, "Label16")->geometry().right() <
+            part<QRadioButton>(frames, "Option1")->geometry().left());
+    QVERIFY(part<QRadioButton>(frames, "Option1")->geometry().right() <
+            part<QRadioButton>(frames, "Option2")->geometry().left());
+    QCOMPARE(part<QRadioButton>(frames, "Option1")->geometry().top(),
+             part<QRadioButton>(frames, "Option2")->geometry().top());
 }
 
 void TestFormatFrames::profileBoxAcceptsOnlyItsItems() {
     FormatFrames frames;
     frames.FillFormatLists();
-    QVERIFY(!frames.Combo1->isEditable());
+    QVERIFY(!part<QComboBox>(frames, "Combo1")->isEditable());
     QVERIFY(frames.selectProfile(QStringLiteral("Zune WMV")));
-    QCOMPARE(frames.Combo1->currentText(), QStringLiteral("Zune WMV"));
+    QCOMPARE(part<QComboBox>(frames, "Combo1")->currentText(), QStringLiteral("Zune WMV"));
 
     // Outside texts, including near misses of real items, change nothing.
     for (const QString& text : {QStringLiteral("Nonsense"), QStringLiteral("zune wmv"),
                                 QStringLiteral("WMV (WindowsMedia-Compatible)"), QString()}) {
         QVERIFY(!frames.selectProfile(text));
-        frames.Combo1->setCurrentText(text);
-        QCOMPARE(frames.Combo1->currentText(), QStringLiteral("Zune WMV"));
+        part<QComboBox>(frames, "Combo1")->setCurrentText(text);
+        QCOMPARE(part<QComboBox>(frames, "Combo1")->currentText(), QStringLiteral("Zune WMV"));
     }
-    QCOMPARE(frames.Combo1->count(), 33);
+    QCOMPARE(part<QComboBox>(frames, "Combo1")->count(), 33);
 
     // Every other box takes a typed text as it stands.
-    frames.Combo9->setCurrentText(QStringLiteral("avi"));
-    QCOMPARE(frames.Combo9->currentText(), QStringLiteral("avi"));
-    frames.Combo3->setCurrentText(QStringLiteral("900"));
-    QCOMPARE(frames.Combo3->currentText(), QStringLiteral("900"));
-    QCOMPARE(frames.Combo3->count(), 7);
+    part<QComboBox>(frames, "Combo9")->setCurrentText(QStringLiteral("avi"));
+    QCOMPARE(part<QComboBox>(frames, "Combo9")->currentText(), QStringLiteral("avi"));
+    part<QComboBox>(frames, "Combo3")->setCurrentText(QStringLiteral("900"));
+    QCOMPARE(part<QComboBox>(frames, "Combo3")->currentText(), QStringLiteral("900"));
+    QCOMPARE(part<QComboBox>(frames, "Combo3")->count(), 7);
 }
 
 void TestFormatFrames::enablingTouchesExactlyTheTwelve() {
@@ -287,7 +297,8 @@ void TestFormatFrames::enablingTouchesExactlyTheTwelve() {
 
     const QList<QWidget*> twelve = customControls(frames);
     // The frames and labels stay enabled throughout.
-    QList<QWidget*> others = {frames.Frame3, frames.Frame4, frames.Frame5, frames.Combo1};
+    QList<QWidget*> others = {part<QGroupBox>(frames, "Frame3"), part<QGroupBox>(frames, "Frame4"),
+                              part<QGroupBox>(frames, "Frame5"), part<QComboBox>(frames, "Combo1")};
     for (QLabel* label : frames.findChildren<QLabel*>())
         others.append(label);
 
@@ -303,10 +314,10 @@ void TestFormatFrames::enablingTouchesExactlyTheTwelve() {
     // Change the custom contents while enabled; they must survive a round trip.
     QVERIFY(frames.selectProfile(Catalogue::customFormat()));
     checkState(true);
-    frames.Combo3->setCurrentText(QStringLiteral("900"));
-    frames.Combo9->setCurrentText(QStringLiteral(".mkv"));
-    frames.Check1->setChecked(true);
-    frames.Option1->setChecked(true);
+    part<QComboBox>(frames, "Combo3")->setCurrentText(QStringLiteral("900"));
+    part<QComboBox>(frames, "Combo9")->setCurrentText(QStringLiteral(".mkv"));
+    part<QCheckBox>(frames, "Check1")->setChecked(true);
+    part<QRadioButton>(frames, "Option1")->setChecked(true);
     const ProfileFormValues before = frames.customValues();
 
     QVERIFY(frames.selectProfile(QStringLiteral("3GP (for Mobile)")));
@@ -314,21 +325,21 @@ void TestFormatFrames::enablingTouchesExactlyTheTwelve() {
     QCOMPARE(frames.customValues(), before);
 
     // A user's pick in the list behaves the same as a change made in code.
-    frames.Combo1->setCurrentIndex(0);
-    emit frames.Combo1->activated(0);
+    part<QComboBox>(frames, "Combo1")->setCurrentIndex(0);
+    emit part<QComboBox>(frames, "Combo1")->activated(0);
     checkState(true);
     QCOMPARE(frames.customValues(), before);
-    QVERIFY(frames.Option1->isChecked());
-    QVERIFY(!frames.Option2->isChecked());
+    QVERIFY(part<QRadioButton>(frames, "Option1")->isChecked());
+    QVERIFY(!part<QRadioButton>(frames, "Option2")->isChecked());
 }
 
 void TestFormatFrames::emptyProfileDisables() {
     FormatFrames frames;
     frames.FillFormatLists();
     frames.selectProfile(Catalogue::customFormat());
-    QVERIFY(frames.Combo2->isEnabled());
-    frames.Combo1->setCurrentIndex(-1);
-    QCOMPARE(frames.Combo1->currentText(), QString());
+    QVERIFY(part<QComboBox>(frames, "Combo2")->isEnabled());
+    part<QComboBox>(frames, "Combo1")->setCurrentIndex(-1);
+    QCOMPARE(part<QComboBox>(frames, "Combo1")->currentText(), QString());
     for (QWidget* control : customControls(frames))
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
 }
@@ -336,27 +347,29 @@ void TestFormatFrames::emptyProfileDisables() {
 void TestFormatFrames::channelsCanBeCleared() {
     FormatFrames frames;
     frames.setChannels(false, true);
-    QVERIFY(frames.Option2->isChecked());
-    frames.Option1->click();
-    QVERIFY(frames.Option1->isChecked());
-    QVERIFY(!frames.Option2->isChecked()); // an exclusive pair
+    QVERIFY(part<QRadioButton>(frames, "Option2")->isChecked());
+    part<QRadioButton>(frames, "Option1")->click();
+    QVERIFY(part<QRadioButton>(frames, "Option1")->isChecked());
+    QVERIFY(!part<QRadioButton>(frames, "Option2")->isChecked()); // an exclusive pair
 
     // Stored as "False"/"False": neither is selected.
     frames.restoreText(QStringLiteral("Option1"), QStringLiteral("False"));
     frames.restoreText(QStringLiteral("Option2"), QStringLiteral("False"));
-    QVERIFY(!frames.Option1->isChecked());
-    QVERIFY(!frames.Option2->isChecked());
+    QVERIFY(!part<QRadioButton>(frames, "Option1")->isChecked());
+    QVERIFY(!part<QRadioButton>(frames, "Option2")->isChecked());
 
     frames.setChannels(false, true);
-    frames.Option1->click();
-    QVERIFY(!frames.Option2->isChecked()); // still exclusive after the release
+    part<QRadioButton>(frames, "Option1")->click();
+    QVERIFY(
+        !part<QRadioButton>(frames, "Option2")->isChecked()); // still exclusive after the release
 }
 
 void TestFormatFrames::customValuesReadTheControls() {
     FormatFrames frames;
     applyFirstStart(frames);
     QCOMPARE(frames.customValues(), test::firstStartValues());
-    QCOMPARE(frames.Combo1->currentText(), QStringLiteral("AVI (MPEG4-XviD-Best Quality)"));
+    QCOMPARE(part<QComboBox>(frames, "Combo1")->currentText(),
+             QStringLiteral("AVI (MPEG4-XviD-Best Quality)"));
 }
 
 void TestFormatFrames::clicksOnACheckBoxGoBetweenTickedAndClear_data() {

@@ -38,20 +38,21 @@ void TestOutputFolderArea::optionClicksStoreAtOnce() {
     Form1& w = h.start();
     OutputFolderArea& area = *part<OutputFolderArea>(w, "Frame1");
 
-    clickOption(area.Option4);
+    clickOption(part<QRadioButton>(area, "Option4"));
     QCOMPARE(h.onDisk(QStringLiteral("Option3")), QStringLiteral("False"));
     QCOMPARE(h.onDisk(QStringLiteral("Option4")), QStringLiteral("True"));
-    QVERIFY(!area.Frame6->isEnabled());
-    QVERIFY(!area.Text2->isEnabled());
-    QVERIFY(!area.PushButton2->isEnabled());
-    const QString folder = area.Text2->text();
+    QVERIFY(!part<QWidget>(area, "Frame6")->isEnabled());
+    QVERIFY(!part<QLineEdit>(area, "Text2")->isEnabled());
+    QVERIFY(!part<QPushButton>(area, "PushButton2")->isEnabled());
+    const QString folder = part<QLineEdit>(area, "Text2")->text();
 
-    clickOption(area.Option3);
+    clickOption(part<QRadioButton>(area, "Option3"));
     QCOMPARE(h.onDisk(QStringLiteral("Option3")), QStringLiteral("True"));
     QCOMPARE(h.onDisk(QStringLiteral("Option4")), QStringLiteral("False"));
-    QVERIFY(area.Frame6->isEnabled());
-    QVERIFY(area.PushButton2->isEnabled());
-    QCOMPARE(area.Text2->text(), folder); // the box kept its text while disabled
+    QVERIFY(part<QWidget>(area, "Frame6")->isEnabled());
+    QVERIFY(part<QPushButton>(area, "PushButton2")->isEnabled());
+    QCOMPARE(part<QLineEdit>(area, "Text2")->text(),
+             folder); // the box kept its text while disabled
 }
 
 void TestOutputFolderArea::typingStoresEveryText() {
@@ -145,9 +146,9 @@ void TestOutputFolderArea::pickerOpensAtTheLastPickedFolder() {
     OutputFolderArea area(store, failing, [&](const QString& title, const QString& text) {
         failing.message(title, text, Dialogs::Icon::Warning);
     });
-    area.Text2->setText(QStringLiteral("/kept/"));
+    part<QLineEdit>(area, "Text2")->setText(QStringLiteral("/kept/"));
     area.PushButton2_Click();
-    QCOMPARE(area.Text2->text(), QStringLiteral("/kept/"));
+    QCOMPARE(part<QLineEdit>(area, "Text2")->text(), QStringLiteral("/kept/"));
     const auto reports = failing.callsOf(QStringLiteral("message"));
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reports[0].text, ErrorReportText(QStringLiteral("Permission denied"),

@@ -61,15 +61,15 @@ void setBox(QComboBox* box, const QString& text) {
 
 // The custom boxes as a camera preset has them.
 void fillCamera(FormatFrames& f) {
-    setBox(f.Combo2, QStringLiteral("h264"));
-    setBox(f.Combo3, QStringLiteral("900"));
-    setBox(f.Combo7, QStringLiteral("25"));
-    setBox(f.Combo8, QStringLiteral("176x144"));
-    setBox(f.Combo9, QStringLiteral(".mkv"));
-    setBox(f.Combo4, QStringLiteral("mp3"));
-    setBox(f.Combo5, QStringLiteral("96"));
-    setBox(f.Combo6, QStringLiteral("22050"));
-    f.Check2->setChecked(true);
+    setBox(part<QComboBox>(f, "Combo2"), QStringLiteral("h264"));
+    setBox(part<QComboBox>(f, "Combo3"), QStringLiteral("900"));
+    setBox(part<QComboBox>(f, "Combo7"), QStringLiteral("25"));
+    setBox(part<QComboBox>(f, "Combo8"), QStringLiteral("176x144"));
+    setBox(part<QComboBox>(f, "Combo9"), QStringLiteral(".mkv"));
+    setBox(part<QComboBox>(f, "Combo4"), QStringLiteral("mp3"));
+    setBox(part<QComboBox>(f, "Combo5"), QStringLiteral("96"));
+    setBox(part<QComboBox>(f, "Combo6"), QStringLiteral("22050"));
+    part<QCheckBox>(f, "Check2")->setChecked(true);
     f.setChannels(true, false);
 }
 
@@ -89,13 +89,14 @@ void TestPresets::withNoPresetTheBoxIsTheCatalogue() {
     WindowHarness h;
     Form1& w = h.start();
     FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
-    QCOMPARE(itemsOf(f.Combo1), Catalogue::profiles());
-    QCOMPARE(f.Combo1->currentText(), QStringLiteral("AVI (MPEG4-XviD-Best Quality)"));
-    QVERIFY(!f.SavePreset->isEnabled());
-    QVERIFY(!f.DeletePreset->isEnabled());
-    choose(f.Combo1, Catalogue::customFormat());
-    QVERIFY(f.SavePreset->isEnabled());
-    QVERIFY(!f.DeletePreset->isEnabled());
+    QCOMPARE(itemsOf(part<QComboBox>(f, "Combo1")), Catalogue::profiles());
+    QCOMPARE(part<QComboBox>(f, "Combo1")->currentText(),
+             QStringLiteral("AVI (MPEG4-XviD-Best Quality)"));
+    QVERIFY(!part<QPushButton>(f, "SavePreset")->isEnabled());
+    QVERIFY(!part<QPushButton>(f, "DeletePreset")->isEnabled());
+    choose(part<QComboBox>(f, "Combo1"), Catalogue::customFormat());
+    QVERIFY(part<QPushButton>(f, "SavePreset")->isEnabled());
+    QVERIFY(!part<QPushButton>(f, "DeletePreset")->isEnabled());
     QVERIFY(!QFileInfo::exists(presetFolder(h)));
     QVERIFY(h.reports().isEmpty());
 }
@@ -104,7 +105,7 @@ void TestPresets::savedPresetIsListedKeptAndConvertsWithItsValues() {
     RunFixture run;
     Form1& w = run.start();
     FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
-    choose(f.Combo1, Catalogue::customFormat());
+    choose(part<QComboBox>(f, "Combo1"), Catalogue::customFormat());
     fillCamera(f);
     QVERIFY(saveAs(run.h, QStringLiteral("  Camera 2  ")));
     QCOMPARE(run.h.dialogs.callsOf(QStringLiteral("input")).first().title,
@@ -115,15 +116,17 @@ void TestPresets::savedPresetIsListedKeptAndConvertsWithItsValues() {
     const PresetStore store(presetFolder(run.h));
     QCOMPARE(store.names(), QStringList{QStringLiteral("Camera 2")});
     QVERIFY(QFileInfo::exists(presetFolder(run.h) + QStringLiteral("/Camera 2.preset")));
-    QCOMPARE(itemsOf(f.Combo1), Catalogue::profiles() + QStringList({QString(), "Camera 2"}));
-    QCOMPARE(f.Combo1->currentText(), QStringLiteral("Camera 2"));
-    QVERIFY(f.DeletePreset->isEnabled());
+    QCOMPARE(itemsOf(part<QComboBox>(f, "Combo1")),
+             Catalogue::profiles() + QStringList({QString(), "Camera 2"}));
+    QCOMPARE(part<QComboBox>(f, "Combo1")->currentText(), QStringLiteral("Camera 2"));
+    QVERIFY(part<QPushButton>(f, "DeletePreset")->isEnabled());
 
     // A look at the window with the preset and at the codec list's marked items, when asked.
     const QString target = qEnvironmentVariable("CLIPVANE_GRAB_DIR");
     if (!target.isEmpty()) {
         QVERIFY(w.grab().save(target + QStringLiteral("/window-preset.png")));
-        for (QComboBox* box : {f.Combo1, f.Combo2, f.Combo9}) {
+        for (QComboBox* box : {part<QComboBox>(f, "Combo1"), part<QComboBox>(f, "Combo2"),
+                               part<QComboBox>(f, "Combo9")}) {
             box->showPopup();
             QVERIFY(box->view()->window()->grab().save(target + QStringLiteral("/list-") +
                                                        box->objectName() + QStringLiteral(".png")));
@@ -132,19 +135,20 @@ void TestPresets::savedPresetIsListedKeptAndConvertsWithItsValues() {
     }
 
     // Other values in the boxes, another profile, then the preset again: its values return.
-    choose(f.Combo1, Catalogue::customFormat());
-    setBox(f.Combo2, QStringLiteral("mpeg4"));
-    setBox(f.Combo9, QStringLiteral(".avi"));
-    f.Check2->setChecked(false);
+    choose(part<QComboBox>(f, "Combo1"), Catalogue::customFormat());
+    setBox(part<QComboBox>(f, "Combo2"), QStringLiteral("mpeg4"));
+    setBox(part<QComboBox>(f, "Combo9"), QStringLiteral(".avi"));
+    part<QCheckBox>(f, "Check2")->setChecked(false);
     f.setChannels(false, true);
-    choose(f.Combo1, QStringLiteral("MP3 Sound (MP3)"));
-    QVERIFY(!f.Combo2->isEnabled());
-    choose(f.Combo1, QStringLiteral("Camera 2"));
-    QVERIFY(f.Combo2->isEnabled());
-    QCOMPARE(f.Combo2->currentText(), QStringLiteral("h264"));
-    QCOMPARE(f.Combo9->currentText(), QStringLiteral(".mkv"));
-    QVERIFY(f.Check2->isChecked());
-    QVERIFY(f.Option1->isChecked() && !f.Option2->isChecked());
+    choose(part<QComboBox>(f, "Combo1"), QStringLiteral("MP3 Sound (MP3)"));
+    QVERIFY(!part<QComboBox>(f, "Combo2")->isEnabled());
+    choose(part<QComboBox>(f, "Combo1"), QStringLiteral("Camera 2"));
+    QVERIFY(part<QComboBox>(f, "Combo2")->isEnabled());
+    QCOMPARE(part<QComboBox>(f, "Combo2")->currentText(), QStringLiteral("h264"));
+    QCOMPARE(part<QComboBox>(f, "Combo9")->currentText(), QStringLiteral(".mkv"));
+    QVERIFY(part<QCheckBox>(f, "Check2")->isChecked());
+    QVERIFY(part<QRadioButton>(f, "Option1")->isChecked() &&
+            !part<QRadioButton>(f, "Option2")->isChecked());
     QCOMPARE(f.profileForRun(), Catalogue::customFormat());
 
     // A run converts with it.
@@ -191,12 +195,12 @@ void TestPresets::presetThatCannotBeUsedIsRefusedWhole() {
     WindowHarness h;
     Form1& w = h.start();
     FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
-    choose(f.Combo1, Catalogue::customFormat());
+    choose(part<QComboBox>(f, "Combo1"), Catalogue::customFormat());
     fillCamera(f);
     QVERIFY(saveAs(h, QStringLiteral("Shared")));
-    choose(f.Combo1, Catalogue::customFormat());
-    setBox(f.Combo2, QStringLiteral("mpeg4"));
-    choose(f.Combo1, QStringLiteral("WAVE Sound (WAV)"));
+    choose(part<QComboBox>(f, "Combo1"), Catalogue::customFormat());
+    setBox(part<QComboBox>(f, "Combo2"), QStringLiteral("mpeg4"));
+    choose(part<QComboBox>(f, "Combo1"), QStringLiteral("WAVE Sound (WAV)"));
 
     const QString path = PresetStore(presetFolder(h)).pathFor(QStringLiteral("Shared"));
     if (file.isEmpty()) {
@@ -206,16 +210,16 @@ void TestPresets::presetThatCannotBeUsedIsRefusedWhole() {
         QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
         damaged.write(file);
     }
-    choose(f.Combo1, QStringLiteral("Shared"));
+    choose(part<QComboBox>(f, "Combo1"), QStringLiteral("Shared"));
     QCOMPARE(h.reports().size(), 1);
     const QString told = h.reports().first().text;
     QVERIFY2(told.startsWith(QStringLiteral("The preset \"Shared\" cannot be used: ")) &&
                  told.contains(reason),
              qPrintable(told));
     // Nothing of it reached the boxes, and the box shows what it showed before.
-    QCOMPARE(f.Combo1->currentText(), QStringLiteral("WAVE Sound (WAV)"));
-    QCOMPARE(f.Combo2->currentText(), QStringLiteral("mpeg4"));
-    QVERIFY(!f.Combo2->isEnabled());
+    QCOMPARE(part<QComboBox>(f, "Combo1")->currentText(), QStringLiteral("WAVE Sound (WAV)"));
+    QCOMPARE(part<QComboBox>(f, "Combo2")->currentText(), QStringLiteral("mpeg4"));
+    QVERIFY(!part<QComboBox>(f, "Combo2")->isEnabled());
     // A preset whose file is gone leaves the list.
     QCOMPARE(f.presetNames().isEmpty(), file.isEmpty());
 }
@@ -224,13 +228,13 @@ void TestPresets::settingsThatCannotBeKeptAreNotSaved() {
     WindowHarness h;
     Form1& w = h.start();
     FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
-    choose(f.Combo1, Catalogue::customFormat());
-    setBox(f.Combo2, QStringLiteral("vc9"));
+    choose(part<QComboBox>(f, "Combo1"), Catalogue::customFormat());
+    setBox(part<QComboBox>(f, "Combo2"), QStringLiteral("vc9"));
     QVERIFY(saveAs(h, QStringLiteral("Old codec")));
-    setBox(f.Combo2, QStringLiteral("mpeg4"));
-    setBox(f.Combo3, QStringLiteral("360 -maxrate 500"));
+    setBox(part<QComboBox>(f, "Combo2"), QStringLiteral("mpeg4"));
+    setBox(part<QComboBox>(f, "Combo3"), QStringLiteral("360 -maxrate 500"));
     QVERIFY(saveAs(h, QStringLiteral("Two words")));
-    setBox(f.Combo3, QStringLiteral("360"));
+    setBox(part<QComboBox>(f, "Combo3"), QStringLiteral("360"));
     QVERIFY(saveAs(h, QStringLiteral("Custom Format")));
 
     const QList<test::ScriptedDialogs::Call> told = h.reports();
@@ -241,17 +245,17 @@ void TestPresets::settingsThatCannotBeKeptAreNotSaved() {
     QVERIFY2(told[2].text.contains(QStringLiteral("is the name of a profile")),
              qPrintable(told[2].text));
     QVERIFY(!QFileInfo::exists(presetFolder(h)));
-    QCOMPARE(itemsOf(f.Combo1), Catalogue::profiles());
+    QCOMPARE(itemsOf(part<QComboBox>(f, "Combo1")), Catalogue::profiles());
 }
 
 void TestPresets::savingUnderATakenNameAsksFirst() {
     WindowHarness h;
     Form1& w = h.start();
     FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
-    choose(f.Combo1, Catalogue::customFormat());
+    choose(part<QComboBox>(f, "Combo1"), Catalogue::customFormat());
     fillCamera(f);
     QVERIFY(saveAs(h, QStringLiteral("Camera")));
-    setBox(f.Combo3, QStringLiteral("1500"));
+    setBox(part<QComboBox>(f, "Combo3"), QStringLiteral("1500"));
     h.dialogs.questionAnswers.enqueue(false);
     QVERIFY(saveAs(h, QStringLiteral("Camera")));
     const PresetStore store(presetFolder(h));
@@ -270,28 +274,28 @@ void TestPresets::deletedPresetLeavesTheBox() {
     WindowHarness h;
     Form1& w = h.start();
     FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
-    choose(f.Combo1, Catalogue::customFormat());
+    choose(part<QComboBox>(f, "Combo1"), Catalogue::customFormat());
     fillCamera(f);
     QVERIFY(saveAs(h, QStringLiteral("b")));
     QVERIFY(saveAs(h, QStringLiteral("a")));
     QCOMPARE(f.presetNames(), (QStringList{"a", "b"}));
 
     h.dialogs.questionAnswers.enqueue(false);
-    QTest::mouseClick(f.DeletePreset, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(f, "DeletePreset"), Qt::LeftButton);
     QCOMPARE(f.presetNames(), (QStringList{"a", "b"}));
     h.dialogs.questionAnswers.enqueue(true);
-    QTest::mouseClick(f.DeletePreset, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(f, "DeletePreset"), Qt::LeftButton);
     QCOMPARE(h.dialogs.callsOf(QStringLiteral("question")).last().text,
              QStringLiteral("Delete the preset \"a\"?"));
     QCOMPARE(f.presetNames(), QStringList{QStringLiteral("b")});
-    QCOMPARE(f.Combo1->currentText(), Catalogue::customFormat());
-    QCOMPARE(f.Combo2->currentText(), QStringLiteral("h264"));
-    QVERIFY(!f.DeletePreset->isEnabled());
+    QCOMPARE(part<QComboBox>(f, "Combo1")->currentText(), Catalogue::customFormat());
+    QCOMPARE(part<QComboBox>(f, "Combo2")->currentText(), QStringLiteral("h264"));
+    QVERIFY(!part<QPushButton>(f, "DeletePreset")->isEnabled());
 
-    choose(f.Combo1, QStringLiteral("b"));
+    choose(part<QComboBox>(f, "Combo1"), QStringLiteral("b"));
     h.dialogs.questionAnswers.enqueue(true);
-    QTest::mouseClick(f.DeletePreset, Qt::LeftButton);
-    QCOMPARE(itemsOf(f.Combo1), Catalogue::profiles());
+    QTest::mouseClick(part<QPushButton>(f, "DeletePreset"), Qt::LeftButton);
+    QCOMPARE(itemsOf(part<QComboBox>(f, "Combo1")), Catalogue::profiles());
     QVERIFY(PresetStore(presetFolder(h)).names().isEmpty());
     QVERIFY(h.reports().isEmpty());
 }

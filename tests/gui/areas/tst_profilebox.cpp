@@ -2,6 +2,7 @@
 #include "gui/areas/FormatFrames.h"
 #include "gui/areas/ProfileBox.h"
 #include "profiles/Catalogue.h"
+#include "support/WindowPart.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 using namespace clipvane;
+using clipvane::test::part;
 
 namespace {
 
@@ -36,10 +38,10 @@ private slots:
 void TestProfileBox::theBoxAsksNoRoomForTheLongestName() {
     FormatFrames frames;
     frames.FillFormatLists();
-    QVERIFY(qobject_cast<ProfileBox*>(frames.Combo1));
+    QVERIFY(qobject_cast<ProfileBox*>(part<QComboBox>(frames, "Combo1")));
     QVERIFY(frames.selectProfile(longestProfile()));
-    QVERIFY(frames.Combo1->minimumSizeHint().width() <
-            frames.Combo1->fontMetrics().horizontalAdvance(longestProfile()));
+    QVERIFY(part<QComboBox>(frames, "Combo1")->minimumSizeHint().width() <
+            part<QComboBox>(frames, "Combo1")->fontMetrics().horizontalAdvance(longestProfile()));
 }
 
 void TestProfileBox::aNameIsCutShortOnlyWhenItDoesNotFit_data() {
@@ -56,7 +58,7 @@ void TestProfileBox::aNameIsCutShortOnlyWhenItDoesNotFit() {
     FormatFrames frames;
     frames.FillFormatLists();
     QVERIFY(frames.selectProfile(longestProfile()));
-    auto* box = qobject_cast<ProfileBox*>(frames.Combo1);
+    auto* box = qobject_cast<ProfileBox*>(part<QComboBox>(frames, "Combo1"));
     QVERIFY(box);
     box->setFixedWidth(width);
 
@@ -75,15 +77,15 @@ void TestProfileBox::aNameIsCutShortOnlyWhenItDoesNotFit() {
 void TestProfileBox::theListShowsEveryNameWhole() {
     FormatFrames frames;
     frames.FillFormatLists();
-    frames.Combo1->setFixedWidth(140);
+    part<QComboBox>(frames, "Combo1")->setFixedWidth(140);
     frames.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frames));
 
-    frames.Combo1->showPopup();
-    QAbstractItemView* list = frames.Combo1->view();
+    part<QComboBox>(frames, "Combo1")->showPopup();
+    QAbstractItemView* list = part<QComboBox>(frames, "Combo1")->view();
     QTRY_VERIFY(list->isVisible());
     QVERIFY(list->viewport()->width() >= list->fontMetrics().horizontalAdvance(longestProfile()));
-    frames.Combo1->hidePopup();
+    part<QComboBox>(frames, "Combo1")->hidePopup();
 }
 
 QTEST_MAIN(TestProfileBox)
