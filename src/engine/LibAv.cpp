@@ -22,8 +22,10 @@ std::atomic<bool> g_opened{false};
 LibAv Open() {
     // A handle's symbols include those of the libraries it depends on, so libavformat's
     // handle also reaches libavcodec and libavutil. The handle stays open for the
-    // process's life.
-    void* handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    // process's life. The libraries' own calls among themselves are bound when first made,
+    // as they were when the program linked them: every function Clipvane calls is looked
+    // up right here.
+    void* handle = dlopen(kLibrary, RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr)
         throw Failure(QStringLiteral("FFmpeg's library %1 cannot be loaded: %2")
                           .arg(QLatin1String(kLibrary), QString::fromLocal8Bit(dlerror())));
