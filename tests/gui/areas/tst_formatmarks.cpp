@@ -89,9 +89,9 @@ void TestFormatMarks::initTestCase() {
 
 void TestFormatMarks::listsStayAsTheyAre() {
     for (const auto& [box, items] :
-         {std::pair{part<QComboBox>(m_frames, "Combo2"), Catalogue::videoCodecs()},
-          std::pair{part<QComboBox>(m_frames, "Combo4"), Catalogue::audioCodecs()},
-          std::pair{part<QComboBox>(m_frames, "Combo9"), Catalogue::extensions()}}) {
+         {std::pair{test::part<QComboBox>(m_frames, "Combo2"), Catalogue::videoCodecs()},
+          std::pair{test::part<QComboBox>(m_frames, "Combo4"), Catalogue::audioCodecs()},
+          std::pair{test::part<QComboBox>(m_frames, "Combo9"), Catalogue::extensions()}}) {
         QStringList shown;
         int marked = 0;
         for (int i = 0; i < box->count(); ++i) {
@@ -112,9 +112,9 @@ void TestFormatMarks::listsStayAsTheyAre() {
     }
     // The first-start values are all writable.
     for (const auto& [box, value] :
-         {std::pair{part<QComboBox>(m_frames, "Combo2"), QStringLiteral("mpeg4")},
-          std::pair{part<QComboBox>(m_frames, "Combo4"), QStringLiteral("mp2")},
-          std::pair{part<QComboBox>(m_frames, "Combo9"), QStringLiteral(".avi")}})
+         {std::pair{test::part<QComboBox>(m_frames, "Combo2"), QStringLiteral("mpeg4")},
+          std::pair{test::part<QComboBox>(m_frames, "Combo4"), QStringLiteral("mp2")},
+          std::pair{test::part<QComboBox>(m_frames, "Combo9"), QStringLiteral(".avi")}})
         QVERIFY(itemEnabled(box, box->findText(value)));
 }
 
@@ -157,7 +157,7 @@ void TestFormatMarks::codecMarksAgreeWithTheEncoderList() {
 
 void TestFormatMarks::extensionMarksAgreeWithTheMuxers() {
     QTemporaryDir dir;
-    const QComboBox* box = part<QComboBox>(m_frames, "Combo9");
+    const QComboBox* box = test::part<QComboBox>(m_frames, "Combo9");
     for (int i = 0; i < box->count(); ++i) {
         const QString extension = box->itemText(i);
         if (itemEnabled(box, i)) {
