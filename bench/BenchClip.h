@@ -43,6 +43,18 @@ inline QStringList MakeBenchClips(const QString& folder, int count,
     return clips;
 }
 
+// The clips both front ends' jobs comparisons convert: 16 five-second 1280x720 clips in a
+// folder "large" below base, which is made for them.
+inline QStringList MakeJobsClips(const QString& base) {
+    const QString large = base + QStringLiteral("/large");
+    QDir().mkpath(large);
+    test::TestClip hd;
+    hd.size = QStringLiteral("1280x720");
+    hd.rate = QStringLiteral("25");
+    hd.seconds = 5;
+    return MakeBenchClips(large, 16, hd);
+}
+
 // The argument vectors a run with profile hands the transcoder for these clips, with the
 // results in folder.
 inline QList<QStringList> ArgumentsFor(const QString& profile, const QStringList& clips,

@@ -132,13 +132,7 @@ int main(int argc, char** argv) {
     out << "run-overhead-ratio: " << QString::number(bench::MedianRatio(rounds), 'f', 3)
         << Qt::endl;
 
-    const QString large = dir.filePath(QStringLiteral("large"));
-    QDir().mkpath(large);
-    test::TestClip hd;
-    hd.size = QStringLiteral("1280x720");
-    hd.rate = QStringLiteral("25");
-    hd.seconds = 5;
-    const QStringList largeClips = bench::MakeBenchClips(large, 16, hd);
+    const QStringList largeClips = bench::MakeJobsClips(dir.path());
     if (largeClips.isEmpty())
         return 1;
     part<JobListArea>(window, "ListView1")->clearRows();
