@@ -223,6 +223,10 @@ void TestSourceFit::resultPlaysRight_data() {
                                      << "" << false << false << true << 2 << "mov_text";
     QTest::newRow("subtitle to avi") << K::Subtitled << "AVI (MPEG4-XviD-Compatible)"
                                      << "" << false << false << true << 2 << "";
+    QTest::newRow("attached font to mp4") << K::Attached << "Zune MPEG-4 Video"
+                                          << "" << false << false << true << 2 << "mov_text";
+    QTest::newRow("attached font to avi") << K::Attached << "AVI (MPEG4-XviD-Compatible)"
+                                          << "" << false << false << true << 2 << "";
     QTest::newRow("data stream to ipod") << K::Extras << "iPOD Video (320x240) MPEG4"
                                          << "" << false << true << true << 2 << "";
 }

@@ -25,6 +25,7 @@ enum class SourceKind {
     Surround,   // 5.1 sound with the tone in the centre channel only
     TwoAudio,   // a silent 5.1 track, then the default stereo track with the tone
     Subtitled,  // a text subtitle track beside picture and sound (Matroska)
+    Attached,   // the same with a font attached, as subtitled films often carry (Matroska)
     Extras,     // a data (time code) stream beside picture and sound (MOV)
 };
 
@@ -175,6 +176,23 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
         QFile::remove(srt);
         return made;
     }
+    case SourceKind::Attached: {
+        // Matroska keeps any file as an attachment; its type is what the mimetype says.
+        const QString subtitled = path + QStringLiteral(".subtitled.mkv");
+        const QString font = path + QStringLiteral(".ttf");
+        QFile file(font);
+        if (!MakeSource(SourceKind::Subtitled, subtitled) || !file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QByteArray(4096, '\1'));
+        file.close();
+        const bool made =
+            RunToEnd(ffmpeg, head + QStringList{"-i", subtitled, "-map", "0", "-c", "copy",
+                                                "-attach", font, "-metadata:s:t",
+                                                "mimetype=application/x-truetype-font", path});
+        QFile::remove(subtitled);
+        QFile::remove(font);
+        return made;
+    }
     case SourceKind::Extras:
         return RunToEnd(ffmpeg, head + picture + tone + x264 + aac +
                                     QStringList{"-timecode", "00:00:00:00", path});
@@ -188,6 +206,7 @@ inline QString SourceFileName(SourceKind kind, const QString& stem) {
     case SourceKind::Anamorphic:
         return stem + QStringLiteral(".mpg");
     case SourceKind::Subtitled:
+    case SourceKind::Attached:
         return stem + QStringLiteral(".mkv");
     case SourceKind::Extras:
         return stem + QStringLiteral(".mov");
