@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 
 namespace clipvane {
@@ -192,10 +191,10 @@ QList<JobOutcome> JobRunner::outcomes() const {
     return ended;
 }
 
-JobWorker* JobRunner::idleWorker() {
+int JobRunner::idleSlot() {
     for (qsizetype slot = 0; slot < m_workers.size(); ++slot)
         if (!m_busy.at(slot))
-            return m_workers.at(slot);
+            return static_cast<int>(slot);
     const int slot = static_cast<int>(m_workers.size());
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("convert job %1").arg(slot + 1));
@@ -207,7 +206,7 @@ JobWorker* JobRunner::idleWorker() {
     m_threads.append(thread);
     m_workers.append(worker);
     m_busy.append(false);
-    return worker;
+    return slot;
 }
 
 void JobRunner::dispatch() {
@@ -227,8 +226,8 @@ void JobRunner::dispatch() {
             --m_total;
             continue;
         }
-        JobWorker* worker = idleWorker();
-        const int slot = static_cast<int>(m_workers.indexOf(worker));
+        const int slot = idleSlot();
+        JobWorker* worker = m_workers.at(slot);
         m_busy[slot] = true;
         entry.state = Entry::State::Running;
         entry.worker = slot;

@@ -117,7 +117,8 @@ private:
     };
 
     void dispatch();
-    JobWorker* idleWorker();
+    // A slot with no job; when every slot is busy, a new one with its own thread.
+    int idleSlot();
     void onJobFinished(int worker, int id, const ConvertResult& result);
     void finishIfDone();
 
