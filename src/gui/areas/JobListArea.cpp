@@ -228,11 +228,21 @@ void JobListArea::markRow(int row, const FileOutcome& outcome) {
     QTreeWidgetItem* item = topLevelItem(row);
     if (item == nullptr)
         return;
-    item->setIcon(0, style()->standardIcon(IconOf(outcome.kind), nullptr, this));
+    QIcon& icon = m_markIcons[static_cast<int>(outcome.kind)];
+    if (icon.isNull())
+        icon = style()->standardIcon(IconOf(outcome.kind), nullptr, this);
+    item->setIcon(0, icon);
     item->setToolTip(0, outcome.toolTip(item->text(0)));
     item->setData(0, kMarkRole, static_cast<int>(outcome.kind));
     item->setData(0, kDetailRole, outcome.detail);
     item->setData(0, kLinesRole, outcome.transcoderLines);
+}
+
+void JobListArea::changeEvent(QEvent* event) {
+    // Marks made from now on take the new style's icons.
+    if (event->type() == QEvent::StyleChange)
+        m_markIcons.clear();
+    QTreeWidget::changeEvent(event);
 }
 
 std::optional<FileOutcome> JobListArea::rowOutcome(int row) const {

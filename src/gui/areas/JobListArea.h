@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QHash>
+#include <QIcon>
 #include <QSet>
 #include <QStringList>
 #include <QThreadPool>
@@ -99,6 +100,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void moveStep(const QPoint& position, qreal screenY);
@@ -107,6 +109,9 @@ private:
     void describe(const QString& path);
 
     PointerFeedback& m_pointer;
+    // The style's icon for each kind of mark, looked up once: the lookup searches the icon
+    // theme every time, and a run marks a row for every file.
+    QHash<int, QIcon> m_markIcons;
     // What each file holds, by path, once read; the files being read.
     QHash<QString, QString> m_sourceFacts;
     QSet<QString> m_reading;
