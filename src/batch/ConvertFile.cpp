@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/ConvertFile.h"
 
+#include "batch/SourceReadAhead.h"
 #include "engine/MediaFacts.h"
 
 namespace clipvane {
@@ -8,7 +9,7 @@ namespace clipvane {
 ConvertResult ConvertFile(const QString& source, const QString& profile,
                           const ProfileFormValues& values, Avc& converter,
                           const ConvertFLVMessages& messages, bool skipExisting,
-                          const QString& base) {
+                          const QString& base, SourceReadAhead* readAhead) {
     if (skipExisting) {
         if (const std::optional<QString> existing = ExistingResult(source, profile, values, base)) {
             ConvertResult result;
@@ -20,7 +21,7 @@ ConvertResult ConvertFile(const QString& source, const QString& profile,
     // The source is read before anything else happens to it: a file the transcoder could
     // not read either is told as such, with no output name claimed and no process started,
     // and what is learnt shapes the transcoder's arguments and the result's check.
-    const MediaRead read = ReadMediaFacts(source);
+    const MediaRead read = readAhead != nullptr ? readAhead->take(source) : ReadMediaFacts(source);
     if (!read.facts) {
         ConvertResult unreadable;
         unreadable.kind = ConvertResult::Kind::Unreadable;

@@ -9,6 +9,7 @@
 namespace clipvane {
 
 class Avc;
+class SourceReadAhead;
 struct ProfileFormValues;
 
 // Converts one file of a run, the same way for the window and the command line: reads
@@ -20,9 +21,11 @@ struct ProfileFormValues;
 // With skipExisting, a source whose result name (without a free-name number) exists
 // already is not converted; it ends as Skipped with that name as its destination. base is
 // the folder the source was added from, empty for a file added on its own (ConvertFLV).
+// With readAhead, the source's facts come from what it read before the file's turn, when
+// the file is unchanged since.
 ConvertResult ConvertFile(const QString& source, const QString& profile,
                           const ProfileFormValues& values, Avc& converter,
                           const ConvertFLVMessages& messages, bool skipExisting = false,
-                          const QString& base = QString());
+                          const QString& base = QString(), SourceReadAhead* readAhead = nullptr);
 
 } // namespace clipvane

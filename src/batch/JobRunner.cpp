@@ -47,8 +47,9 @@ public:
         };
         ConvertResult result;
         try {
-            result = ConvertFile(settings.source, settings.profile, settings.values, *m_avc,
-                                 messages, settings.skipExisting, settings.base);
+            result =
+                ConvertFile(settings.source, settings.profile, settings.values, *m_avc, messages,
+                            settings.skipExisting, settings.base, &m_runner->m_readAhead);
         } catch (const Failure& failure) {
             // A failure outside the mapping's own steps ends this job, never the thread.
             result.kind = ConvertResult::Kind::Refused;
@@ -57,6 +58,8 @@ public:
             result.kind = ConvertResult::Kind::Refused;
             result.refusal = QString::fromUtf8(error.what());
         }
+        // A source skipped or refused before it was read leaves its read ahead behind.
+        m_runner->m_readAhead.drop(settings.source);
         m_id = -1;
         const int slot = m_slot;
         post([runner, slot, id, result] { runner->onJobFinished(slot, id, result); });
@@ -239,6 +242,18 @@ void JobRunner::dispatch() {
             Qt::QueuedConnection);
     }
     m_dispatching = false;
+    readAheadNext();
+}
+
+void JobRunner::readAheadNext() {
+    if (m_stopped || m_finished || !m_started)
+        return;
+    for (qsizetype id = m_next; id < m_entries.size(); ++id) {
+        if (m_entries.at(id).state == Entry::State::Waiting) {
+            m_readAhead.begin(m_entries.at(id).settings.source);
+            return;
+        }
+    }
 }
 
 void JobRunner::onJobFinished(int worker, int id, const ConvertResult& result) {

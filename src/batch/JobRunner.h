@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "batch/SourceReadAhead.h"
 #include "engine/TranscodeProgress.h"
 #include "profiles/ConvertResult.h"
 #include "profiles/ProfileFormValues.h"
@@ -117,6 +118,8 @@ private:
     };
 
     void dispatch();
+    // Starts reading the source of the next job to wait, so that its start need not.
+    void readAheadNext();
     // A slot with no job; when every slot is busy, a new one with its own thread.
     int idleSlot();
     void onJobFinished(int worker, int id, const ConvertResult& result);
@@ -134,6 +137,8 @@ private:
     bool m_stopped = false;
     bool m_finished = false;
     bool m_dispatching = false;
+    // Declared last: destroyed after the job threads, which take from it, have ended.
+    SourceReadAhead m_readAhead;
 };
 
 } // namespace clipvane
