@@ -3,12 +3,15 @@
 
 #include "cli/ConvertCommand.h"
 #include "cli/TerminalText.h"
+#include "core/Failure.h"
+#include "engine/LibAv.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cstdio>
@@ -62,6 +65,18 @@ int RunWithoutWindow(const StartArguments& start, char* argv0) {
         Print(stderr, start.message);
         return kUsageErrorStatus;
     case StartMode::Convert: {
+        // FFmpeg's libraries take tens of milliseconds to open. A conversion opens them on a
+        // pool thread while the application starts, the files are gathered and the
+        // transcoder is placed, rather than after, when the first source is read; that
+        // read reports libraries that cannot be opened.
+        if (!start.convert.listProfiles) {
+            QThreadPool::globalInstance()->start([] {
+                try {
+                    Av();
+                } catch (const Failure&) {
+                }
+            });
+        }
         // A core application only: no window system, no display.
         int coreArgc = 1;
         char fallbackName[] = "clipvane";
