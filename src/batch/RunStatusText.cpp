@@ -15,18 +15,30 @@ QString DurationText(qint64 seconds) {
     return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(seconds % 3600 / 60);
 }
 
+namespace {
+
+// " · 42%", then " · about 1 min 5 s left" when the time left is known and the share is not
+// whole yet.
+QString ShareText(int percent, std::optional<qint64> secondsLeft) {
+    QString text = QStringLiteral(" · %1%").arg(percent);
+    if (secondsLeft && percent < 100)
+        text += QStringLiteral(" · about ") + DurationText(*secondsLeft) + QStringLiteral(" left");
+    return text;
+}
+
+} // namespace
+
 QString FileStatusText(int index, int total, const QString& fileName,
                        const TranscodeProgress& progress) {
     QString text = QStringLiteral("File %1 of %2: %3").arg(index).arg(total).arg(fileName);
     const int percent = PercentOf(progress);
     if (percent >= 0) {
-        text += QStringLiteral(" · %1%").arg(percent);
-        if (progress.speed > 0.0 && percent < 100) {
-            const double left = static_cast<double>(progress.durationUs - progress.positionUs) /
-                                1e6 / progress.speed;
-            text += QStringLiteral(" · about ") +
-                    DurationText(static_cast<qint64>(std::ceil(left))) + QStringLiteral(" left");
-        }
+        std::optional<qint64> secondsLeft;
+        if (progress.speed > 0.0 && percent < 100)
+            secondsLeft = static_cast<qint64>(
+                std::ceil(static_cast<double>(progress.durationUs - progress.positionUs) / 1e6 /
+                          progress.speed));
+        text += ShareText(percent, secondsLeft);
     } else if (progress.positionUs >= 0) {
         text += QStringLiteral(" · ") + DurationText(progress.positionUs / 1000000) +
                 QStringLiteral(" converted");
@@ -47,12 +59,8 @@ QString RunningFilesText(const QList<int>& numbers, int total, const QStringList
     QString text =
         which + QStringLiteral(" of %1: ").arg(total) + fileNames.join(QStringLiteral(", "));
     const int percent = static_cast<int>(std::clamp(done, 0.0, 1.0) * 100.0);
-    if (percent > 0 || secondsLeft) {
-        text += QStringLiteral(" · %1%").arg(percent);
-        if (secondsLeft && percent < 100)
-            text +=
-                QStringLiteral(" · about ") + DurationText(*secondsLeft) + QStringLiteral(" left");
-    }
+    if (percent > 0 || secondsLeft)
+        text += ShareText(percent, secondsLeft);
     return text;
 }
 
