@@ -42,7 +42,8 @@ struct JobOutcome {
 // before their turn. Each job has a thread of its own with its own converter, because a
 // converter waits for its transcoder in a nested event loop and conversions on one
 // thread would nest. Every signal, and every call of `prepare`, happens on the thread
-// that owns the runner, so its receivers never need a lock.
+// that owns the runner, so its receivers never need a lock. While jobs run, the source of
+// the next one waiting is read ahead (SourceReadAhead).
 class JobRunner : public QObject {
     Q_OBJECT
 public:
