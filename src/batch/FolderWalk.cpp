@@ -65,7 +65,14 @@ bool IsOpenableAt(int dir, const char* name, unsigned char type) {
     return fstatat(dir, name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-QStringList ListMatchingFiles(QString folder, const NamePattern& pattern) {
+// Whether a file whose name is not valid UTF-8 is told as left out: one the folder ways
+// would have added, as far as its name tells.
+bool IsToldWhenLeftOut(QStringView name) {
+    return !name.startsWith(QLatin1Char('~')) && !name.startsWith(QLatin1Char('.'));
+}
+
+QStringList ListMatchingFiles(QString folder, const NamePattern& pattern,
+                              NotUtf8Names* leftOut = nullptr) {
     if (!folder.endsWith(QLatin1Char('/')))
         folder.append(QLatin1Char('/'));
     QStringList names;
@@ -79,8 +86,12 @@ QStringList ListMatchingFiles(QString folder, const NamePattern& pattern) {
             continue;
         const QString name = QFile::decodeName(entry->d_name);
         // A name that is not valid UTF-8 has no path that would reach the file again.
-        if (QFile::encodeName(name) != entry->d_name)
+        if (QFile::encodeName(name) != entry->d_name) {
+            if (leftOut && IsToldWhenLeftOut(name) && pattern.matches(name) &&
+                IsOpenableAt(fd, entry->d_name, entry->d_type))
+                leftOut->files.append(folder + name);
             continue;
+        }
         if (pattern.matches(name) && IsOpenableAt(fd, entry->d_name, entry->d_type))
             names.append(name);
     }
@@ -103,6 +114,7 @@ struct FileCollector {
 
     NamePattern pattern;
     QHash<QString, QStringList> pathsByFolder; // folder entry to its files' paths
+    NotUtf8Names* leftOut = nullptr;
 };
 
 // Where a walk reads folder listings: one buffer for the whole walk, so that reading a
@@ -164,8 +176,8 @@ ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
                 if (fstatat(fd, entry->d_name, &info, 0) != 0)
                     type = DT_UNKNOWN; // dangling link or vanished entry: neither folder nor file
                 else if (S_ISDIR(info.st_mode))
-                    subFolders.push_back({QByteArray(entry->d_name),
-                                          QFile::decodeName(entry->d_name), KeyOf(info)});
+                    subFolders.push_back(
+                        {QByteArray(entry->d_name), QFile::decodeName(entry->d_name), KeyOf(info)});
                 else
                     type = S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
             }
@@ -180,6 +192,10 @@ ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
                 // A name that is not valid UTF-8 has no path that would reach the file again.
                 if (utf8.hasError()) {
                     utf8.resetState();
+                    const QStringView shown = QStringView(path).mid(folder.size());
+                    if (collector->leftOut && IsToldWhenLeftOut(shown) &&
+                        collector->pattern.matches(shown))
+                        collector->leftOut->files.append(path);
                     continue;
                 }
                 if (collector->pattern.matches(QStringView(path).mid(folder.size())))
@@ -276,8 +292,12 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
                     continue;
                 if (HasBadNameChar(n) || n.contains(QLatin1Char('?')))
                     continue;
-                if (QFile::encodeName(n) != sub.name)
-                    continue; // not valid UTF-8: no path would reach it again
+                if (QFile::encodeName(n) != sub.name) {
+                    // Not valid UTF-8: no path would reach it again.
+                    if (collector && collector->leftOut)
+                        collector->leftOut->folders.append(d + n);
+                    continue;
+                }
                 if (n == QLatin1String(".") || n == QLatin1String(".."))
                     continue;
                 if (reached.contains(sub.key))
@@ -361,12 +381,14 @@ QString AddAllPattern(const QString& answer) {
     return QStringLiteral("*.") + extension;
 }
 
-QStringList FolderTreeRows(const QString& folder, const QString& pattern, const WalkHooks& hooks) {
+QStringList FolderTreeRows(const QString& folder, const QString& pattern, const WalkHooks& hooks,
+                           NotUtf8Names* leftOut) {
     QStringList rows;
     if (folder.isEmpty())
         return rows;
     QStringList folders{folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')};
     FileCollector collector(pattern);
+    collector.leftOut = leftOut;
     WalkFolders(folders, true, hooks, &collector);
 
     for (const QString& entry : std::as_const(folders)) {
@@ -379,7 +401,7 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
         if (found != collector.pathsByFolder.cend()) {
             paths = *found;
         } else {
-            for (const QString& name : ListMatchingFiles(d, collector.pattern))
+            for (const QString& name : ListMatchingFiles(d, collector.pattern, leftOut))
                 paths.append(entry + name);
         }
         // A folder's files in natural order ("clip2" before "clip10").
@@ -411,6 +433,11 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
             }
             rows.append(normal ? path : NormalizePath(path));
         }
+    }
+    // A folder whose reading broke off is listed again, and may tell a name twice.
+    if (leftOut) {
+        leftOut->files.removeDuplicates();
+        leftOut->folders.removeDuplicates();
     }
     return rows;
 }

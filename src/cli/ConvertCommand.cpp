@@ -33,6 +33,23 @@ namespace clipvane {
 
 namespace {
 
+// A file that failed before its conversion could begin.
+ConvertLine FailedLine(const QString& source, const QString& reason) {
+    ConvertLine line;
+    line.source = source;
+    line.reason = reason;
+    return line;
+}
+
+QString NotUtf8Reason() {
+    return QStringLiteral("the name is not valid UTF-8, which Clipvane cannot convert");
+}
+
+QString NotUtf8FolderReason() {
+    return QStringLiteral("the folder's name is not valid UTF-8, so Clipvane did not look "
+                          "inside it");
+}
+
 void writeTo(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
@@ -264,11 +281,7 @@ bool ConvertCommand::collectSources(QString* usageError) {
         const QFileInfo entry(absolute);
         // Such a name decodes with replacement characters: it names another file, or none.
         if (m_request.notUtf8.contains(path)) {
-            ConvertLine line;
-            line.source = absolute;
-            line.reason = QStringLiteral("the name is not valid UTF-8, which Clipvane cannot "
-                                         "convert");
-            m_early.append(line);
+            m_early.append(FailedLine(absolute, NotUtf8Reason()));
             continue;
         }
         if (entry.isDir()) {
@@ -278,11 +291,17 @@ bool ConvertCommand::collectSources(QString* usageError) {
                                   .arg(path);
                 return false;
             }
+            NotUtf8Names leftOut;
             const QStringList found =
-                FolderTreeRows(absolute, QStringLiteral("*.") + m_request.extension);
+                FolderTreeRows(absolute, QStringLiteral("*.") + m_request.extension, {}, &leftOut);
             m_sources += found;
             for (qsizetype i = 0; i < found.size(); ++i)
                 m_bases.append(absolute);
+            // What the walk could not take is told, so that no file is left out unsaid.
+            for (const QString& file : std::as_const(leftOut.files))
+                m_early.append(FailedLine(file, NotUtf8Reason()));
+            for (const QString& folder : std::as_const(leftOut.folders))
+                m_early.append(FailedLine(folder, NotUtf8FolderReason()));
         } else if (!entry.exists()) {
             ConvertLine line;
             line.source = absolute;

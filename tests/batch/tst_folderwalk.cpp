@@ -357,7 +357,8 @@ void TestFolderWalk::symbolicLinks() {
     QCOMPARE(rows.filter(QStringLiteral("/o.avi")).size(), 1);
 }
 
-// Names that are not valid UTF-8 have no path that would reach them again: skipped.
+// Names that are not valid UTF-8 have no path that would reach them again: skipped, and
+// told when the caller asks.
 void TestFolderWalk::undecodableNames() {
     Tree tree;
     tree.file(QStringLiteral("good.avi"));
@@ -370,9 +371,19 @@ void TestFolderWalk::undecodableNames() {
     QVERIFY(inner >= 0);
     close(inner);
 
+    const int other = open((root + "/other\xff.txt").constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(other >= 0);
+    close(other);
+
     QCOMPARE(ListFolderFiles(tree.root(), QStringLiteral("*.*")), QStringList{"good.avi"});
     QCOMPARE(FolderTreeRows(tree.root(), QStringLiteral("*.*")),
              QStringList{tree.path(QStringLiteral("good.avi"))});
+    // Asked for, what was left out is told: the matching file and the folder not entered.
+    NotUtf8Names leftOut;
+    QCOMPARE(FolderTreeRows(tree.root(), QStringLiteral("*.avi"), {}, &leftOut),
+             QStringList{tree.path(QStringLiteral("good.avi"))});
+    QCOMPARE(leftOut.files, QStringList{tree.path(QStringLiteral("bad\ufffd.avi"))});
+    QCOMPARE(leftOut.folders, QStringList{tree.path(QStringLiteral("dir\ufffd"))});
 }
 
 // Starting entries stay first and in their order, a repeated one included; the folders

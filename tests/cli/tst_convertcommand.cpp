@@ -23,6 +23,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "profiles/PresetStore.h"
@@ -550,6 +551,30 @@ void TestConvertCommand::namesThatAreNotUtf8AreToldNotMistaken() {
                                       "cannot convert"});
     QCOMPARE(started(), QStringList());
     QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+
+    // A folder's walk tells the names it cannot take, a file's and a folder's, and converts
+    // the rest.
+    const QString good = source("walk/good.mp4");
+    const QByteArray walk = QFile::encodeName(m_media) + "/walk";
+    QCOMPARE(::mkdir((walk + "/d\xfe").constData(), 0700), 0);
+    for (const QByteArray& name : {walk + "/b\xff.mp4", walk + "/d\xfe/inside.mp4"}) {
+        const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(file >= 0);
+        ::close(file);
+    }
+    const Ran walked =
+        run({"--convert", "--profile", kXvid, "--output-folder", m_out, "--transcoder",
+             fake("fake_pace"), "--extension", "mp4", m_media + "/walk"});
+    QCOMPARE(walked.exitCode, 1);
+    QCOMPARE(walked.lines(),
+             (QStringList{"failed: " + m_media +
+                              "/walk/b\ufffd.mp4: the name is not valid UTF-8, which Clipvane "
+                              "cannot convert",
+                          "failed: " + m_media +
+                              "/walk/d\ufffd: the folder's name is not valid UTF-8, so Clipvane "
+                              "did not look inside it",
+                          "converted: " + good + " \u2192 " + m_out + "/good.avi"}));
+    QCOMPARE(started(), QStringList{good});
 }
 
 // A signal cancels the program's own conversions, keeps what they wrote under a name that
