@@ -256,10 +256,7 @@ bool ConvertCommand::collectSources(QString* usageError) {
                 m_request.notUtf8.append(local);
             continue;
         }
-        ConvertLine line;
-        line.source = argument;
-        line.reason = QStringLiteral("not a local file");
-        m_early.append(line);
+        m_early.append(FailedLine(argument, QStringLiteral("not a local file")));
     }
     if (!m_request.filesFrom.isEmpty()) {
         QFile list;
@@ -303,10 +300,7 @@ bool ConvertCommand::collectSources(QString* usageError) {
             for (const QString& folder : std::as_const(leftOut.folders))
                 m_early.append(FailedLine(folder, NotUtf8FolderReason()));
         } else if (!entry.exists()) {
-            ConvertLine line;
-            line.source = absolute;
-            line.reason = QStringLiteral("no such file");
-            m_early.append(line);
+            m_early.append(FailedLine(absolute, QStringLiteral("no such file")));
         } else {
             m_sources.append(absolute);
             m_bases.append(QString());
