@@ -2,11 +2,14 @@
 #include "core/PathHelpers.h"
 
 #include "core/Failure.h"
+#include "core/LocalName.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace clipvane {
 
@@ -50,17 +53,22 @@ QString FileNameOfPath(const QString& path, PathStyle style) {
     return last < 0 ? path : path.mid(last + 1);
 }
 
+// These go by the name's own bytes (LocalNameBytes), which also keeps a name starting
+// with ":" a local path rather than one of Qt's resources.
 bool PathExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    struct stat info;
+    return !path.isEmpty() && ::stat(LocalNameBytes(path).constData(), &info) == 0;
 }
 
 bool IsFolder(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    struct stat info;
+    return !path.isEmpty() && ::stat(LocalNameBytes(path).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
 }
 
 void DeleteFileQuietly(const QString& path) {
     if (!path.isEmpty())
-        QFile::remove(path);
+        ::unlink(LocalNameBytes(path).constData());
 }
 
 void WriteBytesToFile(const QByteArray& bytes, const QString& path) {

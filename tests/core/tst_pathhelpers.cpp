@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Failure.h"
+#include "core/LocalName.h"
 #include "core/PathHelpers.h"
 #include "support/ScopedEnv.h"
 
@@ -18,6 +19,8 @@ private slots:
     void normalizePath();
     void folderAndFileName_data();
     void folderAndFileName();
+    void localNameKeepsEveryByte_data();
+    void localNameKeepsEveryByte();
     void existenceTests();
     void writeBytesKeepsLongerTail();
     void writeBytesToMissingFolderFails();
@@ -116,6 +119,68 @@ void TestPathHelpers::folderAndFileName() {
     QFETCH(QString, name);
     QCOMPARE(FolderOfPath(path, PathStyle(style)), folder);
     QCOMPARE(FileNameOfPath(path, PathStyle(style)), name);
+}
+
+void TestPathHelpers::localNameKeepsEveryByte_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+
+    QTest::newRow("ascii") << QByteArray("clip 1.avi") << true;
+    QTest::newRow("accents and emoji") << QByteArray("caf\xc3\xa9 \xf0\x9f\x8e\xac"
+                                                     ".mp4")
+                                       << true;
+    QTest::newRow("latin-1 accent") << QByteArray("caf\xe9.avi") << false;
+    QTest::newRow("cut sequence at the end") << QByteArray("clip\xe2\x82") << false;
+    QTest::newRow("lone continuation") << QByteArray("\x80"
+                                                     "clip")
+                                       << false;
+    QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf"
+                                                  "b")
+                                    << false;
+    QTest::newRow("encoded surrogate") << QByteArray("a\xed\xb2\x80"
+                                                     "b")
+                                       << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+    QTest::newRow("valid beside invalid")
+        << QByteArray("\xc3\xa9\xff\xf0\x9f\x8e\xac\xfe") << false;
+    QTest::newRow("every high byte") << [] {
+        QByteArray all;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            all.append(char(b));
+        return all;
+    }() << false;
+}
+
+void TestPathHelpers::localNameKeepsEveryByte() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+
+    const QString name = LocalNameFromBytes(bytes);
+    QCOMPARE(LocalNameBytes(name), bytes);
+    QCOMPARE(HoldsNonUtf8Bytes(name), !utf8);
+    const QString shown = ShownLocalName(name);
+    QVERIFY(!HoldsNonUtf8Bytes(shown));
+    if (utf8) {
+        QCOMPARE(name, QString::fromUtf8(bytes));
+        QCOMPARE(shown, name);
+    } else {
+        QVERIFY(shown.contains(QChar::ReplacementCharacter));
+        QCOMPARE(shown.size(), name.size());
+    }
+
+    // The name reaches the file of those bytes, which Qt's own encoding would miss.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + bytes;
+    QFile file;
+    QVERIFY(
+        file.open(::fopen(path.constData(), "w"), QIODevice::WriteOnly, QFile::AutoCloseHandle));
+    file.close();
+    const QString local = dir.path() + u'/' + name;
+    QVERIFY(PathExists(local));
+    QVERIFY(!IsFolder(local));
+    DeleteFileQuietly(local);
+    QVERIFY(!PathExists(local));
 }
 
 void TestPathHelpers::existenceTests() {
