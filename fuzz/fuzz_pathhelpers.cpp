@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The path helpers in both styles, on any text: paths come from the file system, from
-// drops and from the stored settings.
+// drops and from the stored settings. And the decoding of names as bytes: every name comes
+// back as exactly its bytes, and a valid UTF-8 name decodes as UTF-8.
 
 #include "FuzzCheck.h"
 
+#include "core/LocalName.h"
 #include "core/PathHelpers.h"
 
 #include <QDir>
@@ -68,8 +70,6 @@ void CheckStyle(const QString& path, PathStyle style) {
     FUZZ_CHECK_EQ(FileNameOfPath(normal, style), name);
 }
 
-} // namespace
-
 // A typed output folder: "~" alone or in front of a separator is the home folder, and
 // nothing else changes.
 void CheckHomeFolder(const QString& folder) {
@@ -83,8 +83,23 @@ void CheckHomeFolder(const QString& folder) {
         FUZZ_CHECK_EQ(expanded, folder);
 }
 
+void CheckLocalName(const QByteArray& bytes) {
+    const QString name = LocalNameFromBytes(bytes);
+    FUZZ_CHECK_EQ(LocalNameBytes(name), bytes);
+    FUZZ_CHECK(HoldsNonUtf8Bytes(name) == !bytes.isValidUtf8());
+    if (bytes.isValidUtf8())
+        FUZZ_CHECK_EQ(name, QString::fromUtf8(bytes));
+    const QString shown = ShownLocalName(name);
+    FUZZ_CHECK(!HoldsNonUtf8Bytes(shown));
+    FUZZ_CHECK(shown.size() == name.size());
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString path = QString::fromUtf8(fuzz::Bytes(data, size));
+    const QByteArray bytes = fuzz::Bytes(data, size);
+    CheckLocalName(bytes);
+    const QString path = QString::fromUtf8(bytes);
     CheckStyle(path, PathStyle::Posix);
     CheckStyle(path, PathStyle::Windows);
     CheckHomeFolder(path);

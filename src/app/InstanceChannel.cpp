@@ -2,6 +2,7 @@
 #include "app/InstanceChannel.h"
 
 #include "app/HandOver.h"
+#include "core/LocalName.h"
 #include "engine/TranscoderFolder.h"
 
 #include <QDeadlineTimer>
@@ -48,7 +49,7 @@ QString InstanceChannel::DefaultSocketPath() {
     const QString path =
         folder + QStringLiteral("/") + QSysInfo::machineHostName() + QStringLiteral(".socket");
     // A local socket's name is limited (108 bytes on Linux); a longer one cannot be used.
-    if (QFile::encodeName(path).size() >= 100)
+    if (LocalNameBytes(path).size() >= 100)
         return {};
     return path;
 }

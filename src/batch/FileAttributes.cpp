@@ -2,6 +2,7 @@
 #include "batch/FileAttributes.h"
 
 #include "core/Failure.h"
+#include "core/LocalName.h"
 
 #include <QFile>
 
@@ -39,7 +40,7 @@ std::optional<int> WordOf(const QString& path, int* error) {
         *error = ENOENT;
         return std::nullopt;
     }
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = LocalNameBytes(path);
     struct stat own;
     if (lstat(encoded.constData(), &own) != 0) {
         *error = errno;
@@ -93,7 +94,7 @@ bool IsOpenableFile(const QString& path) {
     // Only the type is checked, never by opening: opening a device can disturb it and
     // opening a FIFO can wait for a writer.
     struct stat info;
-    return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return stat(LocalNameBytes(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool HasBadNameChar(const QString& name) {

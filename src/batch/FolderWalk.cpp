@@ -4,6 +4,7 @@
 #include "batch/FileAttributes.h"
 #include "batch/NamePattern.h"
 #include "batch/NaturalOrder.h"
+#include "core/LocalName.h"
 #include "core/PathHelpers.h"
 
 #include <QByteArrayView>
@@ -65,33 +66,19 @@ bool IsOpenableAt(int dir, const char* name, unsigned char type) {
     return fstatat(dir, name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-// Whether a file whose name is not valid UTF-8 is told as left out: one the folder ways
-// would have added, as far as its name tells.
-bool IsToldWhenLeftOut(QStringView name) {
-    return !name.startsWith(QLatin1Char('~')) && !name.startsWith(QLatin1Char('.'));
-}
-
-QStringList ListMatchingFiles(QString folder, const NamePattern& pattern,
-                              NotUtf8Names* leftOut = nullptr) {
+QStringList ListMatchingFiles(QString folder, const NamePattern& pattern) {
     if (!folder.endsWith(QLatin1Char('/')))
         folder.append(QLatin1Char('/'));
     QStringList names;
     names.reserve(100);
-    const DirHandle dir(opendir(QFile::encodeName(folder).constData()));
+    const DirHandle dir(opendir(LocalNameBytes(folder).constData()));
     if (!dir)
         return names;
     const int fd = dirfd(dir.get());
     while (const dirent* entry = readdir(dir.get())) {
         if (entry->d_type == DT_DIR || IsDotOrDotDot(entry->d_name))
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
-        // A name that is not valid UTF-8 has no path that would reach the file again.
-        if (QFile::encodeName(name) != entry->d_name) {
-            if (leftOut && IsToldWhenLeftOut(name) && pattern.matches(name) &&
-                IsOpenableAt(fd, entry->d_name, entry->d_type))
-                leftOut->files.append(folder + name);
-            continue;
-        }
+        const QString name = LocalNameFromBytes(entry->d_name);
         if (pattern.matches(name) && IsOpenableAt(fd, entry->d_name, entry->d_type))
             names.append(name);
     }
@@ -114,7 +101,6 @@ struct FileCollector {
 
     NamePattern pattern;
     QHash<QString, QStringList> pathsByFolder; // folder entry to its files' paths
-    NotUtf8Names* leftOut = nullptr;
 };
 
 // Where a walk reads folder listings: one buffer for the whole walk, so that reading a
@@ -144,7 +130,7 @@ private:
 ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
                          std::vector<SubFolder>& subFolders, FileCollector* collector,
                          ListingBuffer& buffer, const WalkHooks& hooks) {
-    const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(LocalNameBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         const bool gone = error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR;
@@ -176,8 +162,8 @@ ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
                 if (fstatat(fd, entry->d_name, &info, 0) != 0)
                     type = DT_UNKNOWN; // dangling link or vanished entry: neither folder nor file
                 else if (S_ISDIR(info.st_mode))
-                    subFolders.push_back(
-                        {QByteArray(entry->d_name), QFile::decodeName(entry->d_name), KeyOf(info)});
+                    subFolders.push_back({QByteArray(entry->d_name),
+                                          LocalNameFromBytes(entry->d_name), KeyOf(info)});
                 else
                     type = S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
             }
@@ -189,14 +175,10 @@ ListingResult ReadFolder(const QString& folder, QSet<FolderKey>* startsRead,
                 std::copy(folder.cbegin(), folder.cend(), path.begin());
                 const QChar* end = utf8.appendToBuffer(path.data() + folder.size(), name);
                 path.truncate(end - path.constData());
-                // A name that is not valid UTF-8 has no path that would reach the file again.
+                // A name that is not valid UTF-8 is decoded again, keeping its bytes.
                 if (utf8.hasError()) {
                     utf8.resetState();
-                    const QStringView shown = QStringView(path).mid(folder.size());
-                    if (collector->leftOut && IsToldWhenLeftOut(shown) &&
-                        collector->pattern.matches(shown))
-                        collector->leftOut->files.append(path);
-                    continue;
+                    path = folder + LocalNameFromBytes(name);
                 }
                 if (collector->pattern.matches(QStringView(path).mid(folder.size())))
                     paths.append(path);
@@ -244,7 +226,7 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
     QSet<FolderKey> reached;
     for (const QString& entry : std::as_const(list)) {
         struct stat info;
-        if (stat(QFile::encodeName(entry).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        if (stat(LocalNameBytes(entry).constData(), &info) == 0 && S_ISDIR(info.st_mode))
             reached.insert(KeyOf(info));
     }
     QSet<FolderKey> startsRead;
@@ -265,7 +247,7 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
             // should one have vanished since, reading it fails and drops it.
             if (top && !IsFolder(d))
                 continue;
-            if (QFile::encodeName(d).size() >= PATH_MAX)
+            if (LocalNameBytes(d).size() >= PATH_MAX)
                 continue;
             YieldOnce(hooks);
             if (trap.test(116, [&] { return IsExcludedFolder(d); }))
@@ -292,12 +274,6 @@ void WalkFolders(QStringList& list, bool recurse, const WalkHooks& hooks,
                     continue;
                 if (HasBadNameChar(n) || n.contains(QLatin1Char('?')))
                     continue;
-                if (QFile::encodeName(n) != sub.name) {
-                    // Not valid UTF-8: no path would reach it again.
-                    if (collector && collector->leftOut)
-                        collector->leftOut->folders.append(d + n);
-                    continue;
-                }
                 if (n == QLatin1String(".") || n == QLatin1String(".."))
                     continue;
                 if (reached.contains(sub.key))
@@ -381,14 +357,12 @@ QString AddAllPattern(const QString& answer) {
     return QStringLiteral("*.") + extension;
 }
 
-QStringList FolderTreeRows(const QString& folder, const QString& pattern, const WalkHooks& hooks,
-                           NotUtf8Names* leftOut) {
+QStringList FolderTreeRows(const QString& folder, const QString& pattern, const WalkHooks& hooks) {
     QStringList rows;
     if (folder.isEmpty())
         return rows;
     QStringList folders{folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')};
     FileCollector collector(pattern);
-    collector.leftOut = leftOut;
     WalkFolders(folders, true, hooks, &collector);
 
     for (const QString& entry : std::as_const(folders)) {
@@ -401,7 +375,7 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
         if (found != collector.pathsByFolder.cend()) {
             paths = *found;
         } else {
-            for (const QString& name : ListMatchingFiles(d, collector.pattern, leftOut))
+            for (const QString& name : ListMatchingFiles(d, collector.pattern))
                 paths.append(entry + name);
         }
         // A folder's files in natural order ("clip2" before "clip10").
@@ -410,7 +384,7 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
                                    QStringView(y).mid(entry.size()));
         });
         // Near the path limit a file's path may be too long to be opened by it later.
-        const bool nearLimit = QFile::encodeName(d).size() + 1 + NAME_MAX >= PATH_MAX;
+        const bool nearLimit = LocalNameBytes(d).size() + 1 + NAME_MAX >= PATH_MAX;
         // A name holds no separator, so only the folder part can need normalising.
         const bool normal = !d.contains(QLatin1String("//")) && !d.endsWith(QLatin1Char('/'));
         int sinceYield = 0;
@@ -422,7 +396,7 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
             const QStringView name = QStringView(path).mid(entry.size());
             if (name.startsWith(QLatin1Char('~')))
                 continue;
-            if (nearLimit && QFile::encodeName(path).size() >= PATH_MAX)
+            if (nearLimit && LocalNameBytes(path).size() >= PATH_MAX)
                 continue;
             // The listing has just checked that the file can be opened; only a hidden name
             // can give the attribute word 34, so only those are looked at again.
@@ -433,11 +407,6 @@ QStringList FolderTreeRows(const QString& folder, const QString& pattern, const 
             }
             rows.append(normal ? path : NormalizePath(path));
         }
-    }
-    // A folder whose reading broke off is listed again, and may tell a name twice.
-    if (leftOut) {
-        leftOut->files.removeDuplicates();
-        leftOut->folders.removeDuplicates();
     }
     return rows;
 }

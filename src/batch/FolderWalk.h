@@ -27,14 +27,6 @@ struct WalkHooks {
 std::function<void()> ThrottledYield(std::function<void()> yield,
                                      std::chrono::milliseconds interval);
 
-// What a walk leaves out because a name is not valid UTF-8, so that it can be told rather
-// than lost without a word: no path that Clipvane hands on would reach the file again.
-// Each is the path decoded with replacement characters, in the order found.
-struct NotUtf8Names {
-    QStringList files;   // files matching the pattern (not hidden, not beginning with "~")
-    QStringList folders; // folders whose trees were not looked at
-};
-
 // Location text of the walk's error reports.
 QString FolderWalkLocation();
 
@@ -61,10 +53,8 @@ bool IsAcceptedFolderFile(const QString& folder, const QString& name);
 // in folder and all folders below it, as NormalizePath of folder "/" name, the chosen
 // folder's files first and then level by level; each folder's files in natural order. "Add All"
 // passes "*." plus the typed extension, a dropped folder "*.*".
-// With leftOut, also what the walk leaves out because a name is not valid UTF-8 (see
-// NotUtf8Names).
 QStringList FolderTreeRows(const QString& folder, const QString& pattern,
-                           const WalkHooks& hooks = {}, NotUtf8Names* leftOut = nullptr);
+                           const WalkHooks& hooks = {});
 
 // The pattern "Add All" looks for with the typed extension: "*." followed by the answer.
 // A user who types the extension with its dot (".mp4") or as a pattern ("*.mp4") means the

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/SourceReadAhead.h"
 
+#include "core/LocalName.h"
+
 #include <QFile>
 #include <QThreadPool>
 
@@ -28,7 +30,7 @@ SourceReadAhead::~SourceReadAhead() {
 SourceReadAhead::Stamp SourceReadAhead::stampOf(const QString& path) {
     struct stat info {};
     Stamp stamp;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(LocalNameBytes(path).constData(), &info) != 0)
         return stamp;
     constexpr qint64 kNs = 1000000000;
     stamp.valid = true;

@@ -7,6 +7,8 @@
 #include "cli/StartArguments.h"
 #include "cli/TerminalText.h"
 #include "core/Failure.h"
+#include "core/LocalName.h"
+#include "core/PathHelpers.h"
 #include "engine/TranscoderFolder.h"
 #include "profiles/Catalogue.h"
 #include "profiles/PresetStore.h"
@@ -25,6 +27,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,15 +42,6 @@ ConvertLine FailedLine(const QString& source, const QString& reason) {
     line.source = source;
     line.reason = reason;
     return line;
-}
-
-QString NotUtf8Reason() {
-    return QStringLiteral("the name is not valid UTF-8, which Clipvane cannot convert");
-}
-
-QString NotUtf8FolderReason() {
-    return QStringLiteral("the folder's name is not valid UTF-8, so Clipvane did not look "
-                          "inside it");
 }
 
 void writeTo(FILE* stream, const QString& text) {
@@ -72,25 +66,16 @@ QString clockText(qint64 seconds) {
     return h > 0 ? QString::number(h) + u':' + mmss : mmss;
 }
 
-// Whether bytes are valid UTF-8, the encoding of file names here.
-bool IsUtf8(QByteArrayView bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = utf8(bytes);
-    return !utf8.hasError();
-}
-
 // Paths read from a list, one per line; a list written on Windows may end lines in CR LF.
-// A line that is not UTF-8 goes to notUtf8 as it decodes.
-QStringList pathsIn(const QByteArray& text, QStringList* notUtf8) {
+// Each line is decoded keeping every byte (LocalNameFromBytes).
+QStringList pathsIn(const QByteArray& text) {
     QStringList paths;
     for (QByteArray line : text.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
             continue;
-        paths.append(QFile::decodeName(line));
-        if (!IsUtf8(line))
-            notUtf8->append(paths.last());
+        paths.append(LocalNameFromBytes(line));
     }
     return paths;
 }
@@ -252,54 +237,49 @@ bool ConvertCommand::collectSources(QString* usageError) {
         const QString local = LocalPathOfArgument(argument, QDir::currentPath());
         if (!local.isEmpty()) {
             given.append(local);
-            if (m_request.notUtf8.contains(argument))
-                m_request.notUtf8.append(local);
             continue;
         }
         m_early.append(FailedLine(argument, QStringLiteral("not a local file")));
     }
     if (!m_request.filesFrom.isEmpty()) {
         QFile list;
-        const bool open =
+        // The list is opened by its name's own bytes, which may not be UTF-8.
+        const int fd =
             m_request.filesFrom == QStringLiteral("-")
-                ? list.open(stdin, QIODevice::ReadOnly)
-                : (list.setFileName(m_request.filesFrom), list.open(QIODevice::ReadOnly));
+                ? STDIN_FILENO
+                : ::open(LocalNameBytes(m_request.filesFrom).constData(), O_RDONLY | O_CLOEXEC);
+        const int error = errno;
+        const bool open = fd >= 0 && list.open(fd, QIODevice::ReadOnly,
+                                               fd == STDIN_FILENO ? QFileDevice::DontCloseHandle
+                                                                  : QFileDevice::AutoCloseHandle);
         if (!open) {
-            *usageError = QStringLiteral("Cannot read the list \"%1\": %2")
-                              .arg(m_request.filesFrom, list.errorString());
+            if (fd > STDIN_FILENO)
+                ::close(fd);
+            const QString why =
+                fd < 0 ? QString::fromLocal8Bit(std::strerror(error)) : list.errorString();
+            *usageError =
+                QStringLiteral("Cannot read the list \"%1\": %2").arg(m_request.filesFrom, why);
             return false;
         }
-        given += pathsIn(list.readAll(), &m_request.notUtf8);
+        given += pathsIn(list.readAll());
     }
     for (const QString& path : std::as_const(given)) {
         // The transcoder is always handed absolute paths: a relative name holding ":"
         // would be read as a protocol.
         const QString absolute = AbsoluteFileSystemPath(path, QDir::currentPath());
-        const QFileInfo entry(absolute);
-        // Such a name decodes with replacement characters: it names another file, or none.
-        if (m_request.notUtf8.contains(path)) {
-            m_early.append(FailedLine(absolute, NotUtf8Reason()));
-            continue;
-        }
-        if (entry.isDir()) {
+        if (IsFolder(absolute)) {
             if (m_request.extension.isEmpty()) {
                 *usageError = QStringLiteral("\"%1\" is a folder: give --extension EXT to convert "
                                              "the files with that extension in it.")
                                   .arg(path);
                 return false;
             }
-            NotUtf8Names leftOut;
             const QStringList found =
-                FolderTreeRows(absolute, QStringLiteral("*.") + m_request.extension, {}, &leftOut);
+                FolderTreeRows(absolute, QStringLiteral("*.") + m_request.extension);
             m_sources += found;
             for (qsizetype i = 0; i < found.size(); ++i)
                 m_bases.append(absolute);
-            // What the walk could not take is told, so that no file is left out unsaid.
-            for (const QString& file : std::as_const(leftOut.files))
-                m_early.append(FailedLine(file, NotUtf8Reason()));
-            for (const QString& folder : std::as_const(leftOut.folders))
-                m_early.append(FailedLine(folder, NotUtf8FolderReason()));
-        } else if (!entry.exists()) {
+        } else if (!PathExists(absolute)) {
             m_early.append(FailedLine(absolute, QStringLiteral("no such file")));
         } else {
             m_sources.append(absolute);

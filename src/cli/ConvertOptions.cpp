@@ -2,6 +2,7 @@
 #include "cli/ConvertOptions.h"
 
 #include "cli/StartArguments.h"
+#include "core/PathHelpers.h"
 #include "profiles/Catalogue.h"
 #include "profiles/PresetStore.h"
 
@@ -239,7 +240,7 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
         // Read as a path in the file system, also when it starts with ":" (which Qt's file
         // classes would take for one of the program's built-in resources).
         const QString absolute = AbsoluteFileSystemPath(dir, QDir::currentPath());
-        if (!QFileInfo(absolute).isDir())
+        if (!IsFolder(absolute))
             return fail(QStringLiteral("Folder does not exist: %1").arg(dir));
         values.Option3 = true;
         values.Text2 = QDir::cleanPath(absolute);

@@ -29,10 +29,6 @@ struct ConvertRequest {
     bool quiet = false;        // no progress line
     bool skipExisting = false; // leave out sources whose result exists already
     QString transcoder;        // a transcoder to use instead of the carried one
-    // Paths as decoded from arguments whose bytes are not UTF-8: such a name cannot be
-    // handed to the file system or the transcoder as the bytes it is, so it is told as
-    // such instead of as a missing file.
-    QStringList notUtf8;
 };
 
 // The command-line options of the conversion without a window: registered on a parser,

@@ -4,6 +4,7 @@
 #include "cli/ConvertCommand.h"
 #include "cli/TerminalText.h"
 #include "core/Failure.h"
+#include "core/LocalName.h"
 #include "engine/LibAv.h"
 
 #include <QCoreApplication>
@@ -41,18 +42,11 @@ QString WindowProgramName() {
 }
 
 StartArguments ReadStartArguments(int argc, char* argv[]) {
+    // Decoded keeping every byte, so that a path that is not UTF-8 still names its file.
     QStringList arguments;
-    QStringList notUtf8;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        [[maybe_unused]] const QString checked = utf8(QByteArrayView(argv[i]));
-        if (utf8.hasError())
-            notUtf8.append(arguments.last());
-    }
-    StartArguments start = ParseStartArguments(arguments, QDir::currentPath());
-    start.convert.notUtf8 = notUtf8;
-    return start;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(LocalNameFromBytes(argv[i]));
+    return ParseStartArguments(arguments, QDir::currentPath());
 }
 
 int RunWithoutWindow(const StartArguments& start, char* argv0) {
@@ -99,7 +93,7 @@ int ExecWindowProgram(int argc, char* argv[]) {
     const QString window = executable.isEmpty()
                                ? QString()
                                : QFileInfo(executable).dir().filePath(WindowProgramName());
-    const QByteArray path = QFile::encodeName(window);
+    const QByteArray path = LocalNameBytes(window);
     if (!window.isEmpty()) {
         std::vector<char*> arguments(argv, argv + argc);
         if (arguments.empty())

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/StartArguments.h"
 
+#include "core/LocalName.h"
+#include "core/PathHelpers.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
@@ -58,7 +61,7 @@ QString LocalPathOfArgument(const QString& argument, const QString& workingFolde
     // file with an absolute path ("file:clip.mp4", "file:a b.mp4") is such a name too.
     const bool fileScheme = argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
     const QString asName = AbsoluteFileSystemPath(argument, workingFolder);
-    if (fileScheme && QFileInfo(asName).exists())
+    if (fileScheme && PathExists(asName))
         return asName;
     if (LooksLikeUrl(argument)) {
         QUrl url(argument, QUrl::StrictMode);
@@ -67,7 +70,7 @@ QString LocalPathOfArgument(const QString& argument, const QString& workingFolde
         // A file URL that names another machine would be read as a path on this one.
         if (url.isValid() && url.isLocalFile() && url.host().isEmpty() &&
             url.toLocalFile().startsWith(u'/'))
-            return url.toLocalFile();
+            return LocalNameOfFileUrl(url);
         // "file://host/..." names a file of another machine; other schemes are no file.
         const bool withAuthority = argument.mid(5, 2) == QStringLiteral("//");
         return fileScheme && !withAuthority ? asName : QString();

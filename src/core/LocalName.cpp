@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/LocalName.h"
 
+#include <QUrl>
+
 namespace clipvane {
 
 namespace {
@@ -68,7 +70,7 @@ QString LocalNameFromBytes(QByteArrayView bytes) {
             continue;
         }
         const qsizetype length = ValidSequenceAt(bytes, at);
-        if (length == 0) {
+        if (length == 0 || !bytes.sliced(at, length).isValidUtf8()) {
             name.append(QChar(char16_t(0xDC00 + lead)));
             ++at;
             continue;
@@ -111,6 +113,20 @@ QByteArray LocalNameBytes(QStringView name) {
     }
     bytes.append(name.sliced(from).toUtf8());
     return bytes;
+}
+
+QString LocalNameOfFileUrl(const QUrl& url) {
+    if (!url.isLocalFile())
+        return {};
+    const QString decoded = url.toLocalFile();
+    if (!decoded.contains(QChar::ReplacementCharacter))
+        return decoded;
+    // QUrl keeps a sequence that is not UTF-8 percent-encoded, so the path's bytes are
+    // still there to be read.
+    const QString host = url.host();
+    const QString path = LocalNameFromBytes(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    return host.isEmpty() ? path : QStringLiteral("//") + host + path;
 }
 
 QString ShownLocalName(const QString& name) {

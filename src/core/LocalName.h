@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+class QUrl;
+
 namespace clipvane {
 
 // File names on Linux are bytes, most of them UTF-8 but not all (a name written under an
@@ -25,6 +27,10 @@ QByteArray LocalNameBytes(QStringView name);
 
 // Whether the name holds a byte that is not valid UTF-8.
 bool HoldsNonUtf8Bytes(QStringView name);
+
+// The local path of a file URL, with the bytes its percent-encoding names (QUrl's own
+// toLocalFile decodes them with replacement characters).
+QString LocalNameOfFileUrl(const QUrl& url);
 
 // The name as a screen shows it: each byte that is not valid UTF-8 as U+FFFD.
 QString ShownLocalName(const QString& name);

@@ -66,6 +66,17 @@ bool IsFolder(const QString& path) {
            S_ISDIR(info.st_mode);
 }
 
+bool IsFile(const QString& path) {
+    struct stat info;
+    return !path.isEmpty() && ::stat(LocalNameBytes(path).constData(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+bool EntryExists(const QString& path) {
+    struct stat info;
+    return !path.isEmpty() && ::lstat(LocalNameBytes(path).constData(), &info) == 0;
+}
+
 void DeleteFileQuietly(const QString& path) {
     if (!path.isEmpty())
         ::unlink(LocalNameBytes(path).constData());

@@ -35,6 +35,12 @@ bool PathExists(const QString& path);
 // True for an existing folder (links followed); never fails.
 bool IsFolder(const QString& path);
 
+// True for an existing regular file (links followed); never fails.
+bool IsFile(const QString& path);
+
+// True when the folder has an entry of that name, a link to nothing included; never fails.
+bool EntryExists(const QString& path);
+
 // Removes a file; every failure is ignored.
 void DeleteFileQuietly(const QString& path);
 

@@ -2,6 +2,7 @@
 #include "engine/Avc.h"
 
 #include "core/ErrorTrap.h"
+#include "core/LocalName.h"
 #include "engine/ErrorLine.h"
 #include "engine/ErrorTail.h"
 #include "engine/OutputFormat.h"
@@ -14,15 +15,18 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <climits>
+#include <cstring>
 
 #include <utility>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -80,6 +84,7 @@ struct Avc::Private {
     bool ownProcessGroup = false;
     int writeDescriptor = -1;
     int inheritedDescriptor = -1; // the write descriptor of the transcoder being started
+    int inheritedSource = -1;     // the source's descriptor of that transcoder, if any
     Run* run = nullptr;
 };
 
@@ -211,9 +216,29 @@ void Avc::ConvertMedia(bool OverWrite) {
         target.path = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
         target.format = OutputFormat::forDestination(d->settings.DestFile, d->settings.ForceFormat);
     }
-    const QStringList arguments = BuildTranscoderArguments(
-        d->settings, OverWrite, d->sourceFacts ? &*d->sourceFacts : nullptr, d->targetSwitches,
-        descriptor >= 0 ? &target : nullptr);
+    // A process's arguments are handed over as UTF-8, which would change a source name
+    // that is not UTF-8 into another one. Such a source is opened here by its bytes and
+    // the transcoder reads it through the descriptor it inherits.
+    ConverterSettings given = d->settings;
+    int source = -1;
+    if (HoldsNonUtf8Bytes(given.SourceFile)) {
+        source =
+            ::open(LocalNameBytes(AbsolutePath(given.SourceFile)).constData(), O_PATH | O_CLOEXEC);
+        if (source < 0) {
+            emit ErrorEvent(QStringLiteral("Cannot open the source: ") +
+                            QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        given.SourceFile = QStringLiteral("/proc/self/fd/%1").arg(source);
+    }
+    const auto closeSource = qScopeGuard([source] {
+        if (source >= 0)
+            ::close(source);
+    });
+    d->inheritedSource = source;
+    const QStringList arguments =
+        BuildTranscoderArguments(given, OverWrite, d->sourceFacts ? &*d->sourceFacts : nullptr,
+                                 d->targetSwitches, descriptor >= 0 ? &target : nullptr);
     // The progress switches ask for a report only; the request itself is unchanged.
     runTranscoder(transcoder, ProgressArguments() + arguments);
 }
@@ -263,7 +288,7 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
     // input report prints unescaped. The result's name comes only after that report.
     const qsizetype input = arguments.indexOf(QStringLiteral("-i"));
     if (input >= 0 && input + 1 < arguments.size())
-        run.progress.setNames({QFile::encodeName(arguments.at(input + 1))});
+        run.progress.setNames({LocalNameBytes(arguments.at(input + 1))});
     // Both outputs are read as they arrive, so neither piles up in memory however much
     // the transcoder writes; each read is parsed at once and then let go.
     connect(&process, &QProcess::readyReadStandardOutput, &run.loop, [this, &run] {
@@ -294,13 +319,16 @@ void Avc::waitForTranscoder(Run& run, const QString& program, const QStringList&
     const pid_t supervisor = ::getpid();
     const bool ownGroup = d->ownProcessGroup;
     const int inherited = std::exchange(d->inheritedDescriptor, -1);
-    process.setChildProcessModifier([supervisor, ownGroup, inherited] {
+    const int source = std::exchange(d->inheritedSource, -1);
+    process.setChildProcessModifier([supervisor, ownGroup, inherited, source] {
         if (ownGroup)
             ::setpgid(0, 0);
-        // The write descriptor is close-on-exec everywhere else, so no other child
-        // (another job's transcoder) inherits it; this one must.
+        // The write descriptor (and a source's) is close-on-exec everywhere else, so no
+        // other child (another job's transcoder) inherits it; this one must.
         if (inherited >= 0)
             ::fcntl(inherited, F_SETFD, 0);
+        if (source >= 0)
+            ::fcntl(source, F_SETFD, 0);
 #ifdef Q_OS_LINUX
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
@@ -353,7 +381,8 @@ ConversionOutcome Avc::outcomeOf(const Run& run, const QString& dest) const {
         // FFmpeg exits with 0 also when the end of the file could not be written (a full
         // disk while it writes the trailer); such a file is cut off.
         outcome.kind = ConversionOutcome::Kind::Failed;
-    } else if (QFileInfo(dest).size() <= 0) {
+    } else if (struct stat written;
+               ::stat(LocalNameBytes(dest).constData(), &written) != 0 || written.st_size <= 0) {
         // A transcoder that says it succeeded but wrote nothing has not converted the file.
         outcome.kind = ConversionOutcome::Kind::Failed;
         if (outcome.errorTail.isEmpty())

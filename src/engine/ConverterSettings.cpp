@@ -57,22 +57,6 @@ bool IsFilterSafeSize(const QString& size) {
     return safe.match(size).hasMatch();
 }
 
-// Paths are handed over absolute: a relative name holding ":" would be read as a protocol,
-// and one starting with "-" as an option. QFileInfo takes a name starting with ":" for one
-// of Qt's resources and leaves one holding a NUL as it is (the process would receive it cut
-// at the NUL), so those are made absolute by hand: whatever FFmpeg receives is a path.
-QString AbsolutePath(const QString& path) {
-    if (path.isEmpty())
-        return path;
-    const bool resourceLike = path.startsWith(QLatin1Char(':'));
-    const qsizetype nul = path.indexOf(QChar(0));
-    if (!resourceLike && nul < 0)
-        return QFileInfo(path).absoluteFilePath();
-    if (!resourceLike && QDir::isAbsolutePath(path.left(nul)))
-        return path;
-    return QDir::currentPath() + QLatin1Char('/') + path;
-}
-
 // Containers that hold no picture: only the sound is fitted to them.
 bool IsSoundOnlyOutput(const ConverterSettings& s) {
     static const QStringList soundOnly{
@@ -290,6 +274,22 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f) {
 }
 
 } // namespace
+
+// Paths are handed over absolute: a relative name holding ":" would be read as a protocol,
+// and one starting with "-" as an option. QFileInfo takes a name starting with ":" for one
+// of Qt's resources and leaves one holding a NUL as it is (the process would receive it cut
+// at the NUL), so those are made absolute by hand: whatever FFmpeg receives is a path.
+QString AbsolutePath(const QString& path) {
+    if (path.isEmpty())
+        return path;
+    const bool resourceLike = path.startsWith(QLatin1Char(':'));
+    const qsizetype nul = path.indexOf(QChar(0));
+    if (!resourceLike && nul < 0)
+        return QFileInfo(path).absoluteFilePath();
+    if (!resourceLike && QDir::isAbsolutePath(path.left(nul)))
+        return path;
+    return QDir::currentPath() + QLatin1Char('/') + path;
+}
 
 QString VideoEncoderFor(const QString& codec, const QString& destFile) {
     if (codec == QLatin1String("xvid"))

@@ -54,6 +54,10 @@ struct WriteTarget {
     OutputFormat format;
 };
 
+// A path as it is handed to the transcoder: absolute, so that a relative name holding ":"
+// is not read as a protocol, nor one starting with "-" as an option.
+QString AbsolutePath(const QString& path);
+
 // The same request as an argument vector spelled for the FFmpeg we carry (without the
 // program itself). Source and destination are one argument each.
 // With the source's facts, switches and filters that make the result play right are added

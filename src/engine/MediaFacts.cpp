@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/MediaFacts.h"
 
+#include "core/LocalName.h"
 #include "engine/LibAv.h"
 
 #include <QByteArray>
@@ -12,6 +13,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace clipvane {
 
@@ -275,26 +280,33 @@ QList<MediaFacts::Stream> MediaFacts::streamsOf(StreamKind kind) const {
 
 MediaRead ReadMediaFacts(const QString& path) {
     QuietLibrary();
-    const QFileInfo info(path);
-    if (!info.exists())
+    // By the name's own bytes, which need not be UTF-8.
+    const QByteArray local = LocalNameBytes(QFileInfo(path).absoluteFilePath());
+    struct stat info;
+    if (::stat(local.constData(), &info) != 0)
         return OpenFailure(AVERROR(ENOENT));
-    if (info.isDir())
+    if (S_ISDIR(info.st_mode))
         return OpenFailure(AVERROR(EISDIR));
     // A pipe or a device could keep the reader waiting for ever; no media file is one.
-    if (!info.isFile())
+    if (!S_ISREG(info.st_mode))
         return OpenFailure(AVERROR_INVALIDDATA);
     // The "file:" prefix and the protocol list keep a name such as "http:..." or
     // "concat:..." a local path: the library never fetches anything or reads other files
     // because of what the name says.
-    const QByteArray url = "file:" + QFile::encodeName(info.absoluteFilePath());
+    const QByteArray url = "file:" + local;
     AVDictionary* options = nullptr;
     Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* raw = nullptr;
     const int opened = Av().avformat_open_input(&raw, url.constData(), nullptr, &options);
     Av().av_dict_free(&options);
     if (opened < 0) {
-        QFile file(info.absoluteFilePath());
-        return OpenFailure(opened, file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray());
+        QFile file;
+        const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC);
+        const bool open =
+            fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        if (fd >= 0 && !open)
+            ::close(fd);
+        return OpenFailure(opened, open ? file.read(4096) : QByteArray());
     }
     const FormatContext context(raw);
     return Examine(raw);

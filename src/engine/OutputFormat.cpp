@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/OutputFormat.h"
 
+#include "core/LocalName.h"
 #include "engine/LibAv.h"
 
 #include <QFile>
@@ -37,7 +38,7 @@ OutputFormat OutputFormat::forDestination(const QString& destFile, const QString
         if (format == nullptr)
             return result;
     } else {
-        format = Av().av_guess_format(nullptr, QFile::encodeName(name).constData(), nullptr);
+        format = Av().av_guess_format(nullptr, LocalNameBytes(name).constData(), nullptr);
         if (format == nullptr) {
             const qsizetype dot = name.lastIndexOf(u'.');
             result.refusal =
@@ -62,8 +63,8 @@ OutputFormat OutputFormat::forDestination(const QString& destFile, const QString
         return result;
     }
     result.stillImage = true;
-    const AVCodecID codec = Av().av_guess_codec(
-        format, nullptr, QFile::encodeName(name).constData(), nullptr, AVMEDIA_TYPE_VIDEO);
+    const AVCodecID codec = Av().av_guess_codec(format, nullptr, LocalNameBytes(name).constData(),
+                                                nullptr, AVMEDIA_TYPE_VIDEO);
     if (const AVCodec* encoder = Av().avcodec_find_encoder(codec))
         result.imageEncoder = QString::fromUtf8(encoder->name);
     return result;

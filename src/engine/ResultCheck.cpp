@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ResultCheck.h"
 
+#include "core/LocalName.h"
 #include "engine/LibAv.h"
 #include "engine/MediaFacts.h"
 
@@ -43,7 +44,7 @@ MediaHeader MediaHeader::read(const QString& path) {
     MediaHeader header;
     // As with sources: the name is a local path, whatever it looks like, and nothing in
     // the file may make the library open another one.
-    const QByteArray url = "file:" + QFile::encodeName(path);
+    const QByteArray url = "file:" + LocalNameBytes(path);
     AVDictionary* options = nullptr;
     Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* context = nullptr;

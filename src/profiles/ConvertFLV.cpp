@@ -141,7 +141,7 @@ std::optional<QString> ExistingResult(const QString& sourcePath, const QString& 
         NormalizePath(OutputName::folderPrefix(sourcePath, values, base) +
                       OutputName::trimBlanks(OutputName::baseName(sourcePath)) + row->extension);
     // The source itself is never its own result, even when the names agree.
-    if (!QFileInfo(name).isFile() || OutputName::isSource(name, sourcePath))
+    if (!IsFile(name) || OutputName::isSource(name, sourcePath))
         return std::nullopt;
     return name;
 }

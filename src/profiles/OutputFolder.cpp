@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profiles/OutputFolder.h"
 
+#include "core/LocalName.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -63,7 +65,7 @@ std::optional<OutputFolder> OutputFolder::open(const QString& base, const QStrin
         return std::nullopt;
     };
     // The output folder itself is the one the user chose, links and all.
-    int folder = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folder = ::open(LocalNameBytes(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return fail(base, errno);
     QString reached = base;
@@ -75,7 +77,7 @@ std::optional<OutputFolder> OutputFolder::open(const QString& base, const QStrin
             ::close(folder);
             return fail(reached, EINVAL);
         }
-        const QByteArray bytes = QFile::encodeName(name);
+        const QByteArray bytes = LocalNameBytes(name);
         // mkdirat never follows a link at the new name: it fails with EEXIST, and the
         // opening below decides about the link.
         if (::mkdirat(folder, bytes.constData(), 0777) != 0 && errno != EEXIST) {

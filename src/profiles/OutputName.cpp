@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profiles/OutputName.h"
 
+#include "core/LocalName.h"
 #include "core/PathHelpers.h"
 #include "profiles/ProfileFormValues.h"
 
@@ -55,10 +56,8 @@ QString OutputName::keptFolder(const QString& sourcePath, const QString& base) {
 }
 
 bool OutputName::isTaken(const QString& candidate, const QString& sourcePath) {
-    const QFileInfo entry(candidate);
-    // exists() follows links, so a dangling link needs isSymLink(), which looks at the
-    // entry itself.
-    if (entry.exists() || entry.isSymLink())
+    // A link to nothing takes the name too.
+    if (EntryExists(candidate))
         return true;
     return isSource(candidate, sourcePath);
 }
@@ -92,7 +91,7 @@ OutputName::Claim OutputName::reserveAt(int folder, const QString& name, QString
                                         FileIdentity* identity) {
     // O_CREAT|O_EXCL: the file system decides atomically who gets the name, and a link
     // standing there (even a dangling one) is never followed.
-    const QByteArray bytes = QFile::encodeName(name);
+    const QByteArray bytes = LocalNameBytes(name);
     const int file = ::openat(folder, bytes.constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file >= 0) {

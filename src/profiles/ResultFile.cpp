@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profiles/ResultFile.h"
 
+#include "core/LocalName.h"
 #include "profiles/OutputName.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,14 +73,14 @@ bool ResultFile::open(const QString& destination, const FileIdentity& reservatio
     m_name = info.fileName();
     m_reservation = reservation;
     m_folder = folder >= 0 ? ::fcntl(folder, F_DUPFD_CLOEXEC, 0)
-                           : ::open(QFile::encodeName(m_folderPath).constData(),
+                           : ::open(LocalNameBytes(m_folderPath).constData(),
                                     O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0) {
         if (error)
             *error = ErrorText(errno);
         // Without the folder's descriptor the reservation can only be checked by name.
         struct stat entry = {};
-        const QByteArray path = QFile::encodeName(destination);
+        const QByteArray path = LocalNameBytes(destination);
         if (::lstat(path.constData(), &entry) == 0 && SameFile(entry, reservation))
             ::unlink(path.constData());
         return false;
@@ -89,7 +91,7 @@ bool ResultFile::open(const QString& destination, const FileIdentity& reservatio
             temporaryName(m_name, host, ::getpid(), g_temporaryNumber.fetch_add(1) + 1);
         // O_EXCL and O_NOFOLLOW: a name someone put there first, link or not, is never
         // opened. O_CLOEXEC: only the transcoder this file is for inherits it.
-        m_file = ::openat(m_folder, QFile::encodeName(name).constData(),
+        m_file = ::openat(m_folder, LocalNameBytes(name).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_file >= 0) {
             m_temporary = name;
@@ -124,8 +126,7 @@ qint64 ResultFile::size() const {
 
 bool ResultFile::reservationIntact() const {
     struct stat entry = {};
-    if (::fstatat(m_folder, QFile::encodeName(m_name).constData(), &entry, AT_SYMLINK_NOFOLLOW) !=
-        0)
+    if (::fstatat(m_folder, LocalNameBytes(m_name).constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     return SameFile(entry, m_reservation);
 }
@@ -133,15 +134,15 @@ bool ResultFile::reservationIntact() const {
 void ResultFile::removeReservation() {
     // Only the empty file the reservation made is removed; whatever replaced it is not ours.
     if (m_folder >= 0 && reservationIntact())
-        ::unlinkat(m_folder, QFile::encodeName(m_name).constData(), 0);
+        ::unlinkat(m_folder, LocalNameBytes(m_name).constData(), 0);
 }
 
 QString ResultFile::renameToFreeName(const QString& stem, const QString& ext, int* error) {
-    const QByteArray from = QFile::encodeName(m_temporary);
+    const QByteArray from = LocalNameBytes(m_temporary);
     *error = 0;
     for (int number = -1; number <= OutputName::kLastNumber; ++number) {
         const QString candidate = stem + (number < 0 ? QString() : QString::number(number)) + ext;
-        const int failed = RenameNoReplace(m_folder, from, QFile::encodeName(candidate));
+        const int failed = RenameNoReplace(m_folder, from, LocalNameBytes(candidate));
         if (failed == 0)
             return candidate;
         if (failed != EEXIST) {
@@ -159,8 +160,8 @@ QString ResultFile::commit(QString* error) {
     QString placed;
     if (reservationIntact()) {
         // rename replaces the reserved empty file in one step and never follows a link.
-        if (::renameat(m_folder, QFile::encodeName(m_temporary).constData(), m_folder,
-                       QFile::encodeName(m_name).constData()) == 0)
+        if (::renameat(m_folder, LocalNameBytes(m_temporary).constData(), m_folder,
+                       LocalNameBytes(m_name).constData()) == 0)
             placed = m_name;
     }
     int failed = 0;
@@ -212,7 +213,7 @@ QString ResultFile::keepPartial() {
 void ResultFile::discard() {
     if (m_folder >= 0) {
         if (!m_temporary.isEmpty())
-            ::unlinkat(m_folder, QFile::encodeName(m_temporary).constData(), 0);
+            ::unlinkat(m_folder, LocalNameBytes(m_temporary).constData(), 0);
         removeReservation();
     }
     m_temporary.clear();
@@ -235,7 +236,7 @@ QString ResultFile::temporaryName(const QString& resultName, const QString& host
         kTemporaryTag + host + QStringLiteral("-%1-%2").arg(pid).arg(number) + kTemporarySuffix;
     // A name must fit in NAME_MAX bytes: a long result name is shortened in the temporary.
     QString shown = resultName;
-    while (!shown.isEmpty() && QFile::encodeName(u'.' + shown + tail).size() > NAME_MAX)
+    while (!shown.isEmpty() && LocalNameBytes(u'.' + shown + tail).size() > NAME_MAX)
         shown.chop(shown.size() > 1 && shown.at(shown.size() - 1).isLowSurrogate() ? 2 : 1);
     return u'.' + shown + tail;
 }
@@ -281,15 +282,22 @@ QString ResultFile::hostTag() {
 }
 
 int ResultFile::removeStaleTemporaries(const QString& folder) {
-    const int dir =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(LocalNameBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return 0;
     const QString host = hostTag();
     int removed = 0;
-    const QStringList names =
-        QDir(folder).entryList({u'*' + kTemporaryTag + u'*' + kTemporarySuffix},
-                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // Listed through the open folder: its name need not be UTF-8, and neither need the
+    // names in it (a temporary is named after its result).
+    QStringList names;
+    if (DIR* listing = ::fdopendir(::fcntl(dir, F_DUPFD_CLOEXEC, 0))) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const QString name = LocalNameFromBytes(entry->d_name);
+            if (name.contains(kTemporaryTag) && name.endsWith(kTemporarySuffix))
+                names.append(name);
+        }
+        ::closedir(listing);
+    }
     for (const QString& name : names) {
         const std::optional<Owner> owner = ownerOf(name);
         // Another machine's temporaries (a shared folder) are that machine's to judge.
@@ -298,7 +306,7 @@ int ResultFile::removeStaleTemporaries(const QString& folder) {
         if (owner->pid > INT_MAX || ::kill(static_cast<pid_t>(owner->pid), 0) == 0 ||
             errno != ESRCH)
             continue;
-        const QByteArray bytes = QFile::encodeName(name);
+        const QByteArray bytes = LocalNameBytes(name);
         struct stat entry = {};
         if (::fstatat(dir, bytes.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(entry.st_mode) || entry.st_uid != ::getuid())

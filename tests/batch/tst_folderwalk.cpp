@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "batch/FileAttributes.h"
 #include "batch/FolderWalk.h"
 #include "batch/NaturalOrder.h"
+#include "core/LocalName.h"
 #include "core/PathHelpers.h"
 
 #include <QDir>
@@ -357,8 +359,8 @@ void TestFolderWalk::symbolicLinks() {
     QCOMPARE(rows.filter(QStringLiteral("/o.avi")).size(), 1);
 }
 
-// Names that are not valid UTF-8 have no path that would reach them again: skipped, and
-// told when the caller asks.
+// Names that are not valid UTF-8 are walked like any other, and each row holds the name's
+// own bytes, so that it reaches the file again.
 void TestFolderWalk::undecodableNames() {
     Tree tree;
     tree.file(QStringLiteral("good.avi"));
@@ -375,15 +377,17 @@ void TestFolderWalk::undecodableNames() {
     QVERIFY(other >= 0);
     close(other);
 
-    QCOMPARE(ListFolderFiles(tree.root(), QStringLiteral("*.*")), QStringList{"good.avi"});
-    QCOMPARE(FolderTreeRows(tree.root(), QStringLiteral("*.*")),
-             QStringList{tree.path(QStringLiteral("good.avi"))});
-    // Asked for, what was left out is told: the matching file and the folder not entered.
-    NotUtf8Names leftOut;
-    QCOMPARE(FolderTreeRows(tree.root(), QStringLiteral("*.avi"), {}, &leftOut),
-             QStringList{tree.path(QStringLiteral("good.avi"))});
-    QCOMPARE(leftOut.files, QStringList{tree.path(QStringLiteral("bad\ufffd.avi"))});
-    QCOMPARE(leftOut.folders, QStringList{tree.path(QStringLiteral("dir\ufffd"))});
+    const QString bad = LocalNameFromBytes("bad\xff.avi");
+    QStringList listed = ListFolderFiles(tree.root(), QStringLiteral("*.avi"));
+    listed.sort();
+    QCOMPARE(listed, (QStringList{bad, QStringLiteral("good.avi")}));
+    const QStringList rows = FolderTreeRows(tree.root(), QStringLiteral("*.avi"));
+    const QStringList expected{tree.path(bad), tree.path(QStringLiteral("good.avi")),
+                               tree.path(LocalNameFromBytes("dir\xfe/inner.avi"))};
+    QCOMPARE(rows, expected);
+    for (const QString& row : rows)
+        QVERIFY2(IsOpenableFile(row), qPrintable(row));
+    QCOMPARE(FolderTreeRows(tree.root(), QStringLiteral("*.*")).size(), 4);
 }
 
 // Starting entries stay first and in their order, a repeated one included; the folders

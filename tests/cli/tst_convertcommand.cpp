@@ -2,6 +2,7 @@
 #include "cli/ConvertCommand.h"
 #include "cli/ConvertOptions.h"
 #include "cli/TerminalText.h"
+#include "core/LocalName.h"
 #include "engine/ConverterSettings.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileTable.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +25,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,7 +88,7 @@ private slots:
     void folderWithExtension();
     void keepFoldersKeepsTheTree();
     void namesAreWhatTheySay();
-    void namesThatAreNotUtf8AreToldNotMistaken();
+    void namesThatAreNotUtf8KeepTheirBytes();
     void signalCancelsOwnConversions_data();
     void signalCancelsOwnConversions();
     void killedProgramTakesItsTranscoderAlong();
@@ -134,6 +137,11 @@ void TestConvertCommand::cleanup() {
         m_process->waitForFinished();
     }
     m_process.reset();
+    // A name that is not UTF-8 is beyond QTemporaryDir's own removal.
+    ::nftw(
+        QFile::encodeName(m_work->path()).constData(),
+        [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
     m_work.reset();
 }
 
@@ -347,7 +355,9 @@ void TestConvertCommand::escapedForTerminal_data() {
                                      << QStringLiteral("\\x1b]0;title\\x07\\x1b[2K");
     QTest::newRow("NUL, DEL and C1 controls")
         << QStringView(u"a\u0000b\u007f\u0085\u009b", 6).toString()
-        << QStringLiteral("a\\x00b\\x7f\\x85\\x9b");
+        << QStringLiteral("a\\x00b\\x7f\\xc2\\x85\\xc2\\x9b");
+    QTest::newRow("bytes of a name that is not UTF-8")
+        << LocalNameFromBytes("caf\xe9 \x85\xc3\xa9") << QStringLiteral("caf\\xe9 \\x85\u00e9");
     QTest::newRow("replacement character kept")
         << QStringLiteral("a\ufffdb") << QStringLiteral("a\ufffdb");
 }
@@ -533,48 +543,75 @@ void TestConvertCommand::namesAreWhatTheySay() {
     QCOMPARE(ran.exitCode, lines.at(1).startsWith("failed: ") ? 1 : 0);
 }
 
-// A name whose bytes are not UTF-8 cannot be handed on as those bytes: it is told as such,
-// not as missing, and never taken for the file its replacement characters would name.
-void TestConvertCommand::namesThatAreNotUtf8AreToldNotMistaken() {
-    const QByteArray raw = QFile::encodeName(m_media) + "/a\xff.mp4";
-    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    QVERIFY(fd >= 0);
-    ::close(fd);
-    // The file the name would decode to, with a replacement character.
+// A name whose bytes are not UTF-8, from a list, a file:// URL or a folder's walk, is
+// converted as the file it names, never as the one its replacement characters would name;
+// the result's name keeps the same bytes, the text lines write each such byte as "\xHH"
+// and --json as "\udcHH", from which a reader gets the bytes back.
+void TestConvertCommand::namesThatAreNotUtf8KeepTheirBytes() {
+    const QByteArray media = QFile::encodeName(m_media);
+    const QByteArray out = QFile::encodeName(m_out);
+    const auto writeClip = [](const QByteArray& path) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const QByteArray clip = TinyClipBytes();
+        const bool written =
+            fd >= 0 && ::write(fd, clip.constData(), size_t(clip.size())) == ssize_t(clip.size());
+        if (fd >= 0)
+            ::close(fd);
+        return written;
+    };
+    const auto exists = [](const QByteArray& path) {
+        return ::access(path.constData(), F_OK) == 0;
+    };
+    // The files the names would decode to, with a replacement character.
     const QString twin = source(QStringLiteral("a\ufffd.mp4"));
-    const Ran ran = run({"--convert", "--profile", kXvid, "--output-folder", m_out, "--transcoder",
-                         fake("fake_pace"), "--files-from", "-"},
-                        raw + '\n');
-    QCOMPARE(ran.exitCode, 1);
-    QCOMPARE(ran.lines(), QStringList{"failed: " + twin +
-                                      ": the name is not valid UTF-8, which Clipvane "
-                                      "cannot convert"});
-    QCOMPARE(started(), QStringList());
-    QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+    source(QStringLiteral("walk/d\ufffd/c\ufffd.mp4"));
+    QVERIFY(writeClip(media + "/a\xff.mp4"));
+    QVERIFY(writeClip(media + "/b\xfe.mp4"));
+    QVERIFY(::mkdir((media + "/walk/d\xfe").constData(), 0700) == 0);
+    QVERIFY(writeClip(media + "/walk/d\xfe/c\xfd.mp4"));
 
-    // A folder's walk tells the names it cannot take, a file's and a folder's, and converts
-    // the rest.
-    const QString good = source("walk/good.mp4");
-    const QByteArray walk = QFile::encodeName(m_media) + "/walk";
-    QCOMPARE(::mkdir((walk + "/d\xfe").constData(), 0700), 0);
-    for (const QByteArray& name : {walk + "/b\xff.mp4", walk + "/d\xfe/inside.mp4"}) {
-        const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        QVERIFY(file >= 0);
-        ::close(file);
-    }
-    const Ran walked =
-        run({"--convert", "--profile", kXvid, "--output-folder", m_out, "--transcoder",
-             fake("fake_pace"), "--extension", "mp4", m_media + "/walk"});
-    QCOMPARE(walked.exitCode, 1);
-    QCOMPARE(walked.lines(),
-             (QStringList{"failed: " + m_media +
-                              "/walk/b\ufffd.mp4: the name is not valid UTF-8, which Clipvane "
-                              "cannot convert",
-                          "failed: " + m_media +
-                              "/walk/d\ufffd: the folder's name is not valid UTF-8, so Clipvane "
-                              "did not look inside it",
-                          "converted: " + good + " \u2192 " + m_out + "/good.avi"}));
-    QCOMPARE(started(), QStringList{good});
+    const Ran ran = run({"--convert", "--profile", kXvid, "--output-folder", m_out, "--transcoder",
+                         fake("fake_pace"), "--extension", "mp4", "--files-from", "-",
+                         "file://" + m_media + "/b%FE.mp4", m_media + "/walk/d\ufffd"},
+                        media + "/a\xff.mp4\n" + media + "/walk/d\xfe\n");
+    QCOMPARE(ran.exitCode, 0);
+    QStringList lines = ran.lines();
+    lines.sort();
+    QCOMPARE(
+        lines,
+        (QStringList{
+            "converted: " + m_media + "/a\\xff.mp4 \u2192 " + m_out + "/a\\xff.avi",
+            "converted: " + m_media + "/b\\xfe.mp4 \u2192 " + m_out + "/b\\xfe.avi",
+            "converted: " + m_media + "/walk/d\\xfe/c\\xfd.mp4 \u2192 " + m_out + "/c\\xfd.avi",
+            "converted: " + m_media + "/walk/d\ufffd/c\ufffd.mp4 \u2192 " + m_out + "/c\ufffd.avi",
+        }));
+    for (const char* name : {"/a\xff.avi", "/b\xfe.avi", "/c\xfd.avi"})
+        QVERIFY2(exists(out + name), name);
+    QVERIFY(!QFile::exists(m_out + "/a\ufffd.avi"));
+    // Each source with such a name reached the transcoder through a descriptor.
+    const QStringList started = this->started();
+    QCOMPARE(started.size(), 4);
+    QCOMPARE(started.filter(QRegularExpression("^/proc/self/fd/\\d+$")).size(), 3);
+    QVERIFY(!started.contains(twin));
+
+    // The real transcoder, and the bytes back from --json.
+    QVERIFY(MakeTestClip(m_media + "/clip.mp4", TestClip{}));
+    QVERIFY(::rename((media + "/clip.mp4").constData(), (media + "/\xe9t\xe9.mp4").constData()) ==
+            0);
+    const QString real = m_work->filePath("real");
+    QVERIFY(QDir().mkpath(real));
+    const Ran json = run({"--convert", "--profile", kXvid, "--output-folder", real, "--json",
+                          "--quiet", "--files-from", "-"},
+                         media + "/\xe9t\xe9.mp4\n");
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject line = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(line["status"].toString(), QStringLiteral("converted"));
+    QCOMPARE(LocalNameBytes(line["source"].toString()), media + "/\xe9t\xe9.mp4");
+    const QByteArray result = QFile::encodeName(real) + "/\xe9t\xe9.avi";
+    QCOMPARE(LocalNameBytes(line["output"].toString()), result);
+    QVERIFY(::link(result.constData(), QFile::encodeName(real + "/probe.avi").constData()) == 0);
+    const QJsonObject avi = ProbeFile(real + "/probe.avi");
+    QCOMPARE(avi["streams"].toArray().at(0)["codec_name"].toString(), QStringLiteral("mpeg4"));
 }
 
 // A signal cancels the program's own conversions, keeps what they wrote under a name that
