@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reading of the message a second start sends to the running window: a length field,
-// the line "clipvane-open 1" and NUL-ended UTF-8 paths. Anyone who can reach the socket
-// can send anything; a malformed message must be refused as a whole.
+// the line "clipvane-open 1" and NUL-ended paths, each the bytes of a name (UTF-8 or not). Anyone
+// who can reach the socket can send anything; a malformed message must be refused as a whole.
 
 #include "FuzzCheck.h"
 
 #include "app/HandOver.h"
+#include "core/LocalName.h"
 
 using namespace clipvane;
 
@@ -36,9 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Paths made from the input, in the form a start sends them, come back unchanged.
     QStringList sent;
     for (const QByteArray& part : message.split('\0')) {
-        const QString text = QString::fromUtf8(part);
-        if (!text.isEmpty() && text.toUtf8() == part && !text.contains(QChar(0)))
-            sent.append(QLatin1Char('/') + text);
+        if (!part.isEmpty())
+            sent.append(QLatin1Char('/') + LocalNameFromBytes(part));
     }
     const QByteArray encoded = EncodeHandOver(sent);
     if (encoded.size() <= kHandOverLimit) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/HandOver.h"
 
+#include "core/LocalName.h"
+
 #include <QDir>
-#include <QStringDecoder>
 #include <QtEndian>
 
 namespace clipvane {
@@ -17,7 +18,7 @@ constexpr qsizetype kLengthField = 4;
 QByteArray EncodeHandOver(const QStringList& paths) {
     QByteArray body(kFirstLine.data(), kFirstLine.size());
     for (const QString& path : paths) {
-        body += path.toUtf8();
+        body += LocalNameBytes(path);
         body += '\0';
     }
     QByteArray message(kLengthField, Qt::Uninitialized);
@@ -44,11 +45,11 @@ std::optional<QStringList> DecodeHandOver(QByteArrayView message) {
         const qsizetype end = rest.indexOf('\0');
         if (end <= 0)
             return std::nullopt;
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString path = utf8(rest.first(end));
+        // A path's bytes need not be UTF-8: it is decoded keeping every byte.
+        const QString path = LocalNameFromBytes(rest.first(end));
         // QDir counts a name starting with ":" (one of Qt's resources) as absolute; it
         // names nothing in the sender's file system.
-        if (utf8.hasError() || path.startsWith(QLatin1Char(':')) || !QDir::isAbsolutePath(path))
+        if (path.startsWith(QLatin1Char(':')) || !QDir::isAbsolutePath(path))
             return std::nullopt;
         paths.append(path);
         rest = rest.sliced(end + 1);

@@ -30,7 +30,8 @@ std::optional<qint64> HandOverSize(QByteArrayView received);
 
 // The paths of one complete message, in order, or nothing when it is malformed: a length
 // field that disagrees with the size or exceeds the limit, another first line, a path that
-// is empty, relative, not valid UTF-8 or not ended by NUL.
+// is empty, relative or not ended by NUL. A path is the bytes of a name, which need not be
+// UTF-8 (LocalNameFromBytes).
 std::optional<QStringList> DecodeHandOver(QByteArrayView message);
 
 } // namespace clipvane

@@ -129,6 +129,16 @@ QString LocalNameOfFileUrl(const QUrl& url) {
     return host.isEmpty() ? path : QStringLiteral("//") + host + path;
 }
 
+QUrl LocalFileUrl(const QString& path) {
+    if (!HoldsNonUtf8Bytes(path))
+        return QUrl::fromLocalFile(path);
+    QUrl url;
+    url.setScheme(QStringLiteral("file"));
+    url.setPath(QString::fromLatin1(LocalNameBytes(path).toPercentEncoding("/")),
+                QUrl::TolerantMode);
+    return url;
+}
+
 QString ShownLocalName(const QString& name) {
     if (!HoldsNonUtf8Bytes(name))
         return name;

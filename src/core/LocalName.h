@@ -32,6 +32,10 @@ bool HoldsNonUtf8Bytes(QStringView name);
 // toLocalFile decodes them with replacement characters).
 QString LocalNameOfFileUrl(const QUrl& url);
 
+// The file URL of a local path, with its bytes percent-encoded as they are (QUrl's own
+// fromLocalFile encodes a byte that is not UTF-8 as a replacement character).
+QUrl LocalFileUrl(const QString& path);
+
 // The name as a screen shows it: each byte that is not valid UTF-8 as U+FFFD.
 QString ShownLocalName(const QString& name);
 

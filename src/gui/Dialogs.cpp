@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/Dialogs.h"
 
+#include "core/LocalName.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -36,8 +38,8 @@ std::unique_ptr<QMessageBox> QtDialogs::messageBox(const QString& title, const Q
                          : icon == Icon::Information ? QMessageBox::Information
                                                      : QMessageBox::NoIcon;
     auto box = std::make_unique<QMessageBox>(
-        boxIcon, title, text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-        m_owner);
+        boxIcon, title, ShownLocalName(text),
+        yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, m_owner);
     makeRoomForTitle(*box, title);
     return box;
 }
@@ -60,16 +62,27 @@ std::optional<QString> QtDialogs::inputText(const QString& title, const QString&
     return answer;
 }
 
+// The dialogs answer with URLs, which keep the bytes of a name that is not UTF-8 where the
+// desktop's own dialog gives them.
 QStringList QtDialogs::openFiles(const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileNames(m_owner, title, QString(), filter);
+    QStringList paths;
+    for (const QUrl& url : QFileDialog::getOpenFileUrls(m_owner, title, QUrl(), filter, nullptr, {},
+                                                        {QStringLiteral("file")})) {
+        const QString path = LocalNameOfFileUrl(url);
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
 }
 
 QString QtDialogs::pickFolder(const QString& title, const QString& initialFolder) {
-    return QFileDialog::getExistingDirectory(m_owner, title, initialFolder);
+    return LocalNameOfFileUrl(
+        QFileDialog::getExistingDirectoryUrl(m_owner, title, LocalFileUrl(initialFolder),
+                                             QFileDialog::ShowDirsOnly, {QStringLiteral("file")}));
 }
 
 void QtDialogs::openFolder(const QString& folder) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    QDesktopServices::openUrl(LocalFileUrl(folder));
 }
 
 } // namespace clipvane

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/HandOver.h"
+#include "core/LocalName.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -38,11 +39,17 @@ void TestHandOver::roundTrip_data() {
     QTest::newRow("names any file system allows") << QStringList{
         "/v/line\nbreak.mp4", "/v/tab\t and  blanks .avi", "/v/Übersicht 日本.mkv",
         "/v/-x.avi",          "/v/\"quoted\" 'name'.mov",  "/v/\xF0\x9F\x8E\xAC.webm"};
+    QTest::newRow("names that are not UTF-8")
+        << QStringList{LocalNameFromBytes("/a\xFF.mp4"), LocalNameFromBytes("/a\xC3"),
+                       LocalNameFromBytes("/caf\xE9/\xE9t\xE9.avi")};
 }
 
 void TestHandOver::roundTrip() {
     QFETCH(QStringList, paths);
     const QByteArray message = EncodeHandOver(paths);
+    // Each path travels as its name's own bytes.
+    for (const QString& path : paths)
+        QVERIFY(message.contains(LocalNameBytes(path) + '\0'));
     QCOMPARE(HandOverSize(message), std::optional<qint64>(message.size()));
     QCOMPARE(DecodeHandOver(message), std::optional<QStringList>(paths));
 }
@@ -66,8 +73,6 @@ void TestHandOver::malformed_data() {
     QTest::newRow("relative path") << framed(line + QByteArray("a.mp4\0", 6));
     QTest::newRow("resource name, not a path")
         << framed(line + QByteArray(":/transcoder/ffmpeg\0", 20));
-    QTest::newRow("not UTF-8") << framed(line + QByteArray("/a\xFF.mp4\0", 9));
-    QTest::newRow("UTF-8 cut in a character") << framed(line + QByteArray("/a\xC3\0", 4));
 }
 
 void TestHandOver::malformed() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/HandOver.h"
 #include "app/InstanceChannel.h"
+#include "core/LocalName.h"
 #include "gui/WindowHarness.h"
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/RunFixture.h"
@@ -8,16 +9,19 @@
 #include "support/ScopedEnv.h"
 #include "support/WindowPart.h"
 
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -146,10 +150,19 @@ void TestInstanceChannel::secondStartHandsItsPathsToTheFirstWindow() {
     first.window->addPaths({s.file("b.mkv")});
 
     const QString url = QUrl::fromLocalFile(s.file("a.mp4")).toString(QUrl::FullyEncoded);
-    auto second = s.program({"folder", "missing.avi", url, "b.mkv"});
+    // A name that is not UTF-8 arrives as its bytes (here from a file URL that spells them).
+    const QByteArray latin1 = QFile::encodeName(s.files.path()) + "/caf\xe9.mkv";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // Beyond QTemporaryDir's own removal.
+    const auto removeLatin1 = qScopeGuard([&latin1] { ::unlink(latin1.constData()); });
+    auto second = s.program({"folder", "missing.avi", url, "b.mkv",
+                             LocalFileUrl(LocalNameFromBytes(latin1)).toString()});
     QVERIFY(SecondStartHandsOver(*second));
-    const QStringList expected = {s.file("b.mkv"), s.file("folder/x.avi"),
-                                  s.file("folder/sub/y.webm"), s.file("a.mp4"), s.file("b.mkv")};
+    const QStringList expected = {
+        s.file("b.mkv"), s.file("folder/x.avi"), s.file("folder/sub/y.webm"),
+        s.file("a.mp4"), s.file("b.mkv"),        LocalNameFromBytes(latin1)};
     QTRY_COMPARE(first.rows(), expected);
 }
 
@@ -244,8 +257,6 @@ void TestInstanceChannel::badMessagesAreIgnored_data() {
                                       QByteArray(256 * 1024, 'a');
     QTest::newRow("another first line")
         << LengthField(12) + QByteArrayLiteral("hello\n/a.mp4") + '\0';
-    QTest::newRow("not UTF-8") << LengthField(quint32(line.size() + 4)) + line +
-                                      QByteArray("/\xFF\xFE\0", 4);
     QTest::newRow("relative path")
         << LengthField(quint32(line.size() + 6)) + line + QByteArray("a.mp4\0", 6);
     QTest::newRow("more than the length field says")

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace clipvane;
 
@@ -167,6 +168,11 @@ void TestPathHelpers::localNameKeepsEveryByte() {
         QVERIFY(shown.contains(QChar::ReplacementCharacter));
         QCOMPARE(shown.size(), name.size());
     }
+
+    // As a file URL, also written out as text, the name keeps its bytes.
+    const QString url = QStringLiteral("/v/") + name;
+    QCOMPARE(LocalNameOfFileUrl(LocalFileUrl(url)), url);
+    QCOMPARE(LocalNameOfFileUrl(QUrl(LocalFileUrl(url).toString())), url);
 
     // The name reaches the file of those bytes, which Qt's own encoding would miss.
     QTemporaryDir dir;

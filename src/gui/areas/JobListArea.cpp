@@ -2,6 +2,7 @@
 #include "gui/areas/JobListArea.h"
 
 #include "batch/SourceSummary.h"
+#include "core/LocalName.h"
 #include "gui/PointerFeedback.h"
 
 #include <QContextMenuEvent>
@@ -16,6 +17,7 @@
 #include <QPromise>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QUrl>
 
@@ -38,6 +40,17 @@ constexpr int kColumnWidth = (7000 * 96 + 720) / 1440;
 // The list's header. The blank part right of the column is drawn as an empty last section
 // of the header, so the header reads as one bar up to the list's edge, and the column
 // keeps the divider that the user drags to widen it.
+// A row's text is its path, with any bytes that are not UTF-8 (LocalNameFromBytes); those
+// are drawn as U+FFFD.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return ShownLocalName(QStyledItemDelegate::displayText(value, locale));
+    }
+};
+
 class ListHeader : public QHeaderView {
 public:
     explicit ListHeader(QWidget* parent)
@@ -126,9 +139,12 @@ QStringList LocalFilesOf(const QMimeData* data) {
     QStringList paths;
     if (data == nullptr || !data->hasUrls())
         return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.append(url.toLocalFile());
+    for (const QUrl& url : data->urls()) {
+        // The path's own bytes, which need not be UTF-8.
+        const QString path = LocalNameOfFileUrl(url);
+        if (!path.isEmpty())
+            paths.append(path);
+    }
     return paths;
 }
 
@@ -137,6 +153,7 @@ JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
     , m_pointer(pointer) {
     setObjectName(QStringLiteral("ListView1"));
     setHeader(new ListHeader(this));
+    setItemDelegate(new RowDelegate(this));
     setAccessibleName(QStringLiteral("Video File(s)"));
     setToolTip(kHint);
     viewport()->setToolTip(kHint);
@@ -167,9 +184,9 @@ QString JobListArea::rowToolTip(int row) {
     const auto facts = m_sourceFacts.constFind(path);
     if (facts == m_sourceFacts.cend()) {
         describe(path);
-        return item->toolTip(0);
+        return ShownLocalName(item->toolTip(0));
     }
-    return facts->isEmpty() ? item->toolTip(0) : item->toolTip(0) + u'\n' + *facts;
+    return ShownLocalName(facts->isEmpty() ? item->toolTip(0) : item->toolTip(0) + u'\n' + *facts);
 }
 
 void JobListArea::describe(const QString& path) {

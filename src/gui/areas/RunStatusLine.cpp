@@ -3,6 +3,7 @@
 
 #include "batch/RunStatusText.h"
 #include "batch/RunSummary.h"
+#include "core/LocalName.h"
 #include "core/PathHelpers.h"
 
 #include <QHBoxLayout>
@@ -76,7 +77,7 @@ void RunStatusLine::setFilesAtOnce(int files) {
 
 void RunStatusLine::showRunningFiles(const QString& text) {
     if (filesAtOnce() > 1)
-        m_text->setText(text);
+        m_text->setText(ShownLocalName(text));
 }
 
 // The line's text is what assistive technology reads of it: a label without an accessible
@@ -84,7 +85,7 @@ void RunStatusLine::showRunningFiles(const QString& text) {
 // QAccessibleEvent (NameChanged), so that a screen reader follows the run. A fixed name
 // would hide the text and silence the announcements.
 void RunStatusLine::showText(const QString& text) {
-    m_text->setText(text);
+    m_text->setText(ShownLocalName(text));
 }
 
 void RunStatusLine::runStarted(int files) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/desktop/FileOpener.h"
 
+#include "core/LocalName.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -20,13 +22,13 @@ const QString kFileManager = QStringLiteral("org.freedesktop.FileManager1");
 constexpr int kShowItemsTimeoutMs = 5000;
 
 void OpenFolderOf(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    QDesktopServices::openUrl(LocalFileUrl(QFileInfo(path).absolutePath()));
 }
 
 } // namespace
 
 bool DesktopFileOpener::openFile(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(LocalFileUrl(path));
 }
 
 void DesktopFileOpener::showInFolder(const QString& path) {
@@ -38,7 +40,7 @@ void DesktopFileOpener::showInFolder(const QString& path) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         kFileManager, QStringLiteral("/org/freedesktop/FileManager1"), kFileManager,
         QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    call << QStringList{LocalFileUrl(path).toString()} << QString();
     // Never waited for: the window goes on at once, and the folder opens instead when the
     // call fails (no file manager on the bus, or none that can be started by it).
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kShowItemsTimeoutMs));
