@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ErrorTrap.h"
+#include "core/LocalName.h"
 #include "core/PathHelpers.h"
 #include "gui/PointerFeedback.h"
 #include "gui/WindowHarness.h"
@@ -11,9 +12,16 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace clipvane;
 using clipvane::test::part;
@@ -68,7 +76,7 @@ bool levelByLevel(const QStringList& rows) {
 void dropOn(JobListArea& list, const QStringList& paths) {
     QList<QUrl> urls;
     for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
+        urls.append(LocalFileUrl(path));
     QMimeData data;
     data.setUrls(urls);
     const QPoint at(30, 30);
@@ -98,6 +106,7 @@ private slots:
     void addAllGoesOnWhenTheStoreCannotBeWritten();
     void addAllDuringARunKeepsTheRunBusy();
     void dropAddsFilesAndTreesInDropOrder();
+    void dropKeepsNamesThatAreNotUtf8();
 };
 
 void TestIntake::addFilesFromTheDialog_data() {
@@ -358,6 +367,43 @@ void TestIntake::dropAddsFilesAndTreesInDropOrder() {
                              "second/three.mov", "second/inner/four.avi", "~draft.doc"}));
     QVERIFY(h.dialogs.calls.isEmpty());
     QVERIFY(!w.pointer().isBusy());
+}
+
+// A name that is not UTF-8 is dropped as a file manager sends it, its bytes percent-encoded
+// in the URL: the row holds those bytes, a file's and those found in a dropped folder, and
+// shows each such byte as U+FFFD.
+void TestIntake::dropKeepsNamesThatAreNotUtf8() {
+    WindowHarness h;
+    const QByteArray root = QFile::encodeName(h.dir.filePath(QStringLiteral("drop")));
+    const auto removeTree = qScopeGuard([&root] {
+        ::nftw(
+            root.constData(),
+            [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); },
+            16, FTW_DEPTH | FTW_PHYS);
+    });
+    QCOMPARE(::mkdir(root.constData(), 0700), 0);
+    QCOMPARE(::mkdir((root + "/d\xfe").constData(), 0700), 0);
+    const QByteArray file = root + "/caf\xe9.avi";
+    const QByteArray inside = root + "/d\xfe/x\xff.mp4";
+    for (const QByteArray& name : {file, inside}) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    Form1& w = h.start();
+    auto* list = part<JobListArea>(w, "ListView1");
+
+    dropOn(*list, {LocalNameFromBytes(file), LocalNameFromBytes(root + "/d\xfe")});
+    QTRY_COMPARE(list->rowCount(), 2);
+    QCOMPARE(list->rows(), (QStringList{LocalNameFromBytes(file), LocalNameFromBytes(inside)}));
+    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(list->itemDelegate());
+    QVERIFY(delegate != nullptr);
+    QCOMPARE(delegate->displayText(list->model()->index(0, 0).data(), QLocale()),
+             QString::fromUtf8(root) + QStringLiteral("/caf\ufffd.avi"));
+
+    const QString target = qEnvironmentVariable("CLIPVANE_GRAB_DIR");
+    if (!target.isEmpty())
+        QVERIFY(w.grab().save(target + QStringLiteral("/window-names-not-utf8.png")));
 }
 
 QTEST_MAIN(TestIntake)

@@ -2,6 +2,7 @@
 #include "RunFixture.h"
 
 #include "batch/RunSummary.h"
+#include "core/LocalName.h"
 #include "gui/Form1.h"
 #include "gui/areas/JobListArea.h"
 #include "gui/areas/RunArea.h"
@@ -11,8 +12,13 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace clipvane;
 using clipvane::test::ActWhen;
@@ -29,6 +35,7 @@ private slots:
     void clearListWaitsForTheRunToEnd();
     void filesAtOnceIsRemembered();
     void twoFilesAtOnceAreNamedInTheStatusLine();
+    void aNameThatIsNotUtf8IsConvertedBesideItsSource();
 };
 
 namespace {
@@ -182,6 +189,41 @@ void TestRunJobs::twoFilesAtOnceAreNamedInTheStatusLine() {
                  ->text()
                  .startsWith(QStringLiteral("3 files: 3 converted, 0 failed, 0 cancelled · ")),
              qPrintable(part<RunStatusLine>(w, "RunStatusLine")->text()));
+}
+
+// A source whose folder's and file's names are not UTF-8, saved beside it: the result is in
+// that folder under the same bytes, and the row tells it with U+FFFD for each such byte.
+void TestRunJobs::aNameThatIsNotUtf8IsConvertedBesideItsSource() {
+    RunFixture f;
+    QVERIFY(f.placeFake());
+    Form1& w = f.start();
+    part<QRadioButton>(w, "Option4")->setChecked(true);
+    const QByteArray folder = QFile::encodeName(f.media.path()) + "/d\xfe";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray source = folder + "/caf\xe9.mpg";
+    const QByteArray result = folder + "/caf\xe9.avi";
+    const auto removeAll = qScopeGuard([&] {
+        for (const QByteArray& name : {source, result})
+            ::unlink(name.constData());
+        ::rmdir(folder.constData());
+    });
+    const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    const QByteArray clip = test::TinyClipBytes();
+    QCOMPARE(::write(fd, clip.constData(), size_t(clip.size())), ssize_t(clip.size()));
+    ::close(fd);
+    auto* list = part<JobListArea>(w, "ListView1");
+    list->append(LocalNameFromBytes(source));
+
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
+    QTRY_COMPARE(f.messages(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(list->rowMark(0), std::optional(FileOutcome::Kind::Converted));
+    struct stat written;
+    QCOMPARE(::stat(result.constData(), &written), 0);
+    QCOMPARE(written.st_size, off_t(clip.size()));
+    const QString shown = QString::fromUtf8(folder.chopped(1)) + QStringLiteral("\ufffd/caf\ufffd");
+    QCOMPARE(list->rowToolTip(0).section(u'\n', 0, 1),
+             shown + QStringLiteral(".mpg\nConverted to ") + shown + QStringLiteral(".avi"));
 }
 
 QTEST_MAIN(TestRunJobs)
