@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/SourceSummary.h"
 
+#include "core/LocalName.h"
+
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace clipvane {
 
@@ -50,14 +54,15 @@ QString SourceSummary(const MediaFacts& facts, qint64 bytesOnDisk) {
 }
 
 QString DescribeSource(const QString& path) {
-    const QFileInfo file(path);
-    if (!file.isFile())
+    // By the name's own bytes, which need not be UTF-8.
+    struct stat file;
+    if (::stat(LocalNameBytes(path).constData(), &file) != 0 || !S_ISREG(file.st_mode))
         return {};
     const MediaRead read = ReadMediaFacts(path);
     if (!read.facts)
-        return QStringLiteral("Size on disk: ") + QLocale().formattedDataSize(file.size()) +
+        return QStringLiteral("Size on disk: ") + QLocale().formattedDataSize(file.st_size) +
                QStringLiteral("\nNot readable as video: ") + read.reason;
-    return SourceSummary(*read.facts, file.size());
+    return SourceSummary(*read.facts, file.st_size);
 }
 
 } // namespace clipvane

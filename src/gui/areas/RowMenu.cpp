@@ -2,6 +2,7 @@
 #include "gui/areas/RowMenu.h"
 
 #include "core/ApplicationTitle.h"
+#include "core/PathHelpers.h"
 #include "gui/Dialogs.h"
 #include "gui/PointerFeedback.h"
 #include "gui/areas/JobListArea.h"
@@ -49,8 +50,7 @@ RowActions::Row RowMenu::rowState(int row) const {
     const bool leavesFile = outcome->kind == FileOutcome::Kind::Converted ||
                             outcome->kind == FileOutcome::Kind::Skipped ||
                             outcome->kind == FileOutcome::Kind::Cancelled;
-    state.fileOnDisk =
-        leavesFile && !outcome->detail.isEmpty() && QFileInfo(outcome->detail).isFile();
+    state.fileOnDisk = leavesFile && IsFile(outcome->detail);
     return state;
 }
 
