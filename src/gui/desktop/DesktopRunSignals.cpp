@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/desktop/DesktopRunSignals.h"
 
+#include "core/LocalName.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
@@ -75,8 +77,9 @@ void DesktopRunSignals::notify(const QString& title, const QString& text) {
         QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("clipvane")}};
-    call << title << uint(0) << QStringLiteral("clipvane") << title << text << QStringList()
-         << hints << int(-1);
+    // The bus carries UTF-8 only: a name's byte that is not UTF-8 goes as U+FFFD.
+    call << title << uint(0) << QStringLiteral("clipvane") << title << ShownLocalName(text)
+         << QStringList() << hints << int(-1);
     // The answer, or the error when no notification service is there, is left unread:
     // the window never waits for it.
     QDBusConnection::sessionBus().send(call);
