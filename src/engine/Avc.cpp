@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -85,6 +86,8 @@ struct Avc::Private {
     int writeDescriptor = -1;
     int inheritedDescriptor = -1; // the write descriptor of the transcoder being started
     int inheritedSource = -1;     // the source's descriptor of that transcoder, if any
+    // The descriptor paths the transcoder was given, each with the name it stands for.
+    QList<std::pair<QString, QString>> aliases;
     Run* run = nullptr;
 };
 
@@ -236,6 +239,11 @@ void Avc::ConvertMedia(bool OverWrite) {
             ::close(source);
     });
     d->inheritedSource = source;
+    d->aliases.clear();
+    if (descriptor >= 0)
+        d->aliases.append({target.path, d->settings.DestFile});
+    if (source >= 0)
+        d->aliases.append({given.SourceFile, d->settings.SourceFile});
     const QStringList arguments =
         BuildTranscoderArguments(given, OverWrite, d->sourceFacts ? &*d->sourceFacts : nullptr,
                                  d->targetSwitches, descriptor >= 0 ? &target : nullptr);
@@ -274,6 +282,7 @@ void Avc::runTranscoder(const QString& program, const QStringList& arguments) {
         }
     }
     d->settings = ConverterSettings{};
+    d->aliases.clear();
     d->sourceFacts.reset();
     d->targetSwitches.clear();
     emit Complete();
@@ -390,6 +399,12 @@ ConversionOutcome Avc::outcomeOf(const Run& run, const QString& dest) const {
     } else {
         outcome.kind = ConversionOutcome::Kind::Finished;
     }
+    // The transcoder's messages name the descriptor paths it was given; a reason names the
+    // files they stand for.
+    for (const auto& [alias, name] : d->aliases)
+        outcome.errorTail.replace(
+            QRegularExpression(QRegularExpression::escape(alias) + QStringLiteral("(?![0-9])")),
+            name);
     return outcome;
 }
 

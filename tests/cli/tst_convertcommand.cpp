@@ -594,6 +594,23 @@ void TestConvertCommand::namesThatAreNotUtf8KeepTheirBytes() {
     QCOMPARE(started.filter(QRegularExpression("^/proc/self/fd/\\d+$")).size(), 3);
     QVERIFY(!started.contains(twin));
 
+    // The transcoder's messages name the descriptor it was given; a reason names the file.
+    QVERIFY(writeClip(media + "/e\xe8.mp4"));
+    QFile order;
+    const int orderFile = ::open((media + "/e\xe8.mp4.order").constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(order.open(orderFile, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    order.write("fail Error opening input file {input}.\n");
+    order.close();
+    const Ran failed = run({"--convert", "--profile", kXvid, "--output-folder", m_out,
+                            "--transcoder", fake("fake_pace"), "--files-from", "-"},
+                           media + "/e\xe8.mp4\n");
+    QCOMPARE(failed.exitCode, 1);
+    QCOMPARE(failed.lines(), QStringList{"failed: " + m_media +
+                                         "/e\\xe8.mp4: Error opening input "
+                                         "file " +
+                                         m_media + "/e\\xe8.mp4."});
+
     // The real transcoder, and the bytes back from --json.
     QVERIFY(MakeTestClip(m_media + "/clip.mp4", TestClip{}));
     QVERIFY(::rename((media + "/clip.mp4").constData(), (media + "/\xe9t\xe9.mp4").constData()) ==

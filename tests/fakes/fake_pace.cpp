@@ -6,11 +6,13 @@
 //   "sleep N"      waits N ms (SIGTERM ends it, leaving the partial output), then finishes
 //   "hold"         waits until a file named as the source with ".go" added exists (SIGTERM
 //                  ends it, as with sleep), then finishes; fails "never released" after 60 s
-//   "fail MESSAGE" prints some chatter and MESSAGE on its error output and exits with 1
+//   "fail MESSAGE" prints some chatter and MESSAGE on its error output and exits with 1;
+//                  "{input}" in MESSAGE stands for the source as it was given
 //   "meet N"       waits until the log holds N sources, that is until N fakes have been
 //                  started at once; fails "nobody met" after 20 s
 //   anything else  finishes at once
-// Finishing completes the output and exits with 0.
+// Finishing completes the output and exits with 0. A source given as an inherited descriptor
+// (/proc/self/fd/N) has its order beside the file the descriptor names.
 #include "WaitUntil.h"
 
 #include <QFile>
@@ -19,7 +21,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QStringList args;
@@ -50,7 +56,18 @@ int main(int argc, char** argv) {
     QByteArray order;
     QFile orders(source + QStringLiteral(".order"));
     QFile in(source);
-    if (orders.open(QIODevice::ReadOnly))
+    char named[4096];
+    const ssize_t length =
+        source.startsWith(QStringLiteral("/proc/self/fd/"))
+            ? ::readlink(QFile::encodeName(source).constData(), named, sizeof named - 8)
+            : -1;
+    if (length > 0) {
+        std::strcpy(named + length, ".order");
+        const int fd = ::open(named, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && !orders.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            ::close(fd);
+    }
+    if (orders.isOpen() || orders.open(QIODevice::ReadOnly))
         order = orders.readLine().trimmed();
     else if (in.open(QIODevice::ReadOnly))
         order = in.readLine().trimmed();
@@ -58,7 +75,7 @@ int main(int argc, char** argv) {
     if (order.startsWith("fail ")) {
         std::fputs("Input #0, mpeg, from 'clip':\n  Stream #0:0: Video: mpeg1video\n", stderr);
         std::fputs("frame=    1 fps=0.0\r", stderr);
-        std::fputs(order.mid(5).constData(), stderr);
+        std::fputs(order.mid(5).replace("{input}", argv[input + 2]).constData(), stderr);
         std::fputs("\n", stderr);
         return 1;
     }
