@@ -4,7 +4,7 @@
 #include "core/Failure.h"
 #include "core/LocalName.h"
 
-#include <QFile>
+#include <QList>
 
 #include <cerrno>
 #include <cstring>

@@ -9,7 +9,6 @@
 
 #include <QByteArrayView>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>

@@ -3,7 +3,6 @@
 
 #include "core/LocalName.h"
 
-#include <QFile>
 #include <QThreadPool>
 
 #include <memory>

@@ -3,7 +3,6 @@
 
 #include "core/LocalName.h"
 
-#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 

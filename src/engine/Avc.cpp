@@ -11,7 +11,6 @@
 
 #include <QDebug>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>

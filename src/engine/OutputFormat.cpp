@@ -4,7 +4,6 @@
 #include "core/LocalName.h"
 #include "engine/LibAv.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace clipvane {

@@ -5,8 +5,6 @@
 #include "engine/LibAv.h"
 #include "engine/MediaFacts.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>

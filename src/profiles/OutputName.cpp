@@ -6,7 +6,6 @@
 #include "profiles/ProfileFormValues.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>

@@ -5,7 +5,6 @@
 #include "profiles/OutputName.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>

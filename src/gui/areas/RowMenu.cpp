@@ -9,7 +9,6 @@
 #include "gui/desktop/FileOpener.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QMenu>
 
 namespace clipvane {
