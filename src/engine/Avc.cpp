@@ -212,7 +212,6 @@ void Avc::ConvertMedia(bool OverWrite) {
         emit ErrorEvent(QStringLiteral("Unable to locate ") + QStringLiteral("ffmpeg.exe"));
         return;
     }
-    d->inheritedDescriptor = descriptor;
     WriteTarget target;
     if (descriptor >= 0) {
         target.path = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
@@ -237,6 +236,7 @@ void Avc::ConvertMedia(bool OverWrite) {
         if (source >= 0)
             ::close(source);
     });
+    d->inheritedDescriptor = descriptor;
     d->inheritedSource = source;
     d->aliases.clear();
     if (descriptor >= 0)

@@ -68,7 +68,9 @@ public:
     void AudioChannels(const QString& StrValue);
 
     // Checks, builds the command line, runs the transcoder and returns after Complete or
-    // ErrorEvent; the event loop keeps running meanwhile.
+    // ErrorEvent; the event loop keeps running meanwhile. A source whose name is not UTF-8
+    // (LocalNameFromBytes) is opened by its bytes and read by the transcoder through the
+    // descriptor it inherits, as /proc/self/fd/N.
     void ConvertMedia(bool OverWrite);
 
     // Ends the transcoder process this component started, if any. Raises no event.
