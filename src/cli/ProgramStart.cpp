@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThreadPool>
 
 #include <cerrno>
@@ -63,6 +64,11 @@ int RunWithoutWindow(const StartArguments& start, char* argv0) {
         // transcoder is placed, rather than after, when the first source is read; that
         // read reports libraries that cannot be opened.
         if (!start.convert.listProfiles) {
+            // Opening them holds the dynamic loader's lock, which a thread's first regular-
+            // expression match also takes (to register the matcher's thread-local stack):
+            // that match is made here, so that this thread does not wait for the libraries.
+            [[maybe_unused]] const bool warmed =
+                QRegularExpression(QStringLiteral("^$")).match(QString()).hasMatch();
             QThreadPool::globalInstance()->start([] {
                 try {
                     Av();

@@ -127,6 +127,13 @@ void TestStartArguments::parse_data() {
         << QStringList{"http://example.org/a.mp4", "smb://server/share/b.avi",
                        "file://server/share/c.avi", "trash:///d.avi", ""}
         << QString();
+    QTest::newRow("only a letter, then letters, digits, +, . or -, makes a scheme")
+        << QStringList{"svn+ssh://host/a.mp4", "x-y.z://b.mp4", "1a://c.mp4",
+                       "a b://d.mp4",          "://e.mp4",      "dir/f://g.mp4"}
+        << window
+        << QStringList{"/home/user/videos/1a:/c.mp4", "/home/user/videos/a b:/d.mp4",
+                       "/home/user/videos/:/e.mp4", "/home/user/videos/dir/f:/g.mp4"}
+        << QStringList{"svn+ssh://host/a.mp4", "x-y.z://b.mp4"} << QString();
     QTest::newRow("a colon in a plain name is no scheme")
         << QStringList{"clip:1.mp4"} << window << QStringList{"/home/user/videos/clip:1.mp4"}
         << QStringList{} << QString();
