@@ -89,7 +89,14 @@ void PlaceTranscoder() {
     WriteTranscoder(path);
 }
 
-void WriteTranscoder(const QString& path, const QString& from) {
+namespace {
+
+// Writes the transcoder to path with its run bit. A folder that later runs use gets it
+// through a save file, so that a full disk never leaves a truncated transcoder there that
+// a later run would take for the real one. A run's own new folder, which nobody else uses
+// and which goes with the run, gets it written directly: waiting for the disk to confirm a
+// file that is removed at the run's end would only delay the first conversion.
+void WriteTranscoderFile(const QString& path, const QString& from, bool durable) {
     const QString folder = QFileInfo(path).absolutePath();
     QFile carried(from.isEmpty() ? kTranscoderResource : from);
     if (!carried.open(QIODevice::ReadOnly)) {
@@ -100,27 +107,43 @@ void WriteTranscoder(const QString& path, const QString& from) {
                                      "it cannot be written to \"%1\".")
                           .arg(folder));
     }
-    // Written under a temporary name and renamed when complete, so a full disk never
-    // leaves a truncated transcoder behind that a later run would take for the real one.
-    QSaveFile out(path);
     const auto fail = [&folder](const QString& reason) {
         return Failure(
             QStringLiteral("Unable to write the transcoder to \"%1\": %2").arg(folder, reason));
     };
-    if (!out.open(QIODevice::WriteOnly))
+    QSaveFile saved(path);
+    QFile direct(path);
+    QFileDevice& out = durable ? static_cast<QFileDevice&>(saved) : direct;
+    if (!out.open(durable ? QIODevice::WriteOnly : QIODevice::WriteOnly | QIODevice::NewOnly))
         throw fail(out.errorString());
-    while (!carried.atEnd()) {
+    bool written = true;
+    while (written && !carried.atEnd()) {
         const QByteArray chunk = carried.read(1 << 20);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-            throw fail(out.errorString());
+        written = !chunk.isEmpty() && out.write(chunk) == chunk.size();
     }
-    if (!out.commit())
-        throw fail(out.errorString());
+    if (written && durable) {
+        written = saved.commit();
+    } else if (written) {
+        direct.close();
+        written = direct.error() == QFileDevice::NoError;
+    }
+    if (!written) {
+        const QString reason = out.errorString();
+        if (!durable)
+            direct.remove();
+        throw fail(reason);
+    }
     if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                          QFileDevice::ExeOwner)) {
         QFile::remove(path);
         throw fail(QStringLiteral("its run permission could not be set"));
     }
+}
+
+} // namespace
+
+void WriteTranscoder(const QString& path, const QString& from) {
+    WriteTranscoderFile(path, from, true);
 }
 
 QString RunFolderPrefix() {
@@ -162,7 +185,7 @@ PrivateTranscoder::PrivateTranscoder(const QString& from)
         throw Failure(QStringLiteral("Unable to make a folder for the transcoder in \"%1\": %2")
                           .arg(TranscoderFolder(), m_folder.errorString()));
     m_path = m_folder.path() + QLatin1Char('/') + kTranscoderName;
-    WriteTranscoder(m_path, from);
+    WriteTranscoderFile(m_path, from, false);
 }
 
 PrivateTranscoder::~PrivateTranscoder() = default;

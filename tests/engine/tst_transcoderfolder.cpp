@@ -47,6 +47,7 @@ private slots:
     void folderChoice_data();
     void folderChoice();
     void carriedTranscoderIsInTheBinary();
+    void placeWritesARunnableTranscoder_data();
     void placeWritesARunnableTranscoder();
     void placeLeavesAnExistingFileAlone();
     void placeIntoUnwritableFolderFails();
@@ -145,14 +146,31 @@ void TestTranscoderFolder::carriedTranscoderIsInTheBinary() {
     QCOMPARE(Sha256Of(carried.fileName()), Sha256Of(QStringLiteral(CLIPVANE_FFMPEG)));
 }
 
+void TestTranscoderFolder::placeWritesARunnableTranscoder_data() {
+    QTest::addColumn<bool>("ownFolder");
+    QTest::newRow("the shared folder") << false;
+    QTest::newRow("a run's own folder") << true;
+}
+
+// Whichever way it is written, the transcoder is the carried one, private, runnable, and
+// alone in its folder; a run's own folder goes with the run.
 void TestTranscoderFolder::placeWritesARunnableTranscoder() {
-    const QString path = m_temp->filePath(QStringLiteral("ffmpeg.exe"));
-    PlaceTranscoder();
+    QFETCH(bool, ownFolder);
+    std::optional<PrivateTranscoder> own;
+    QString path = m_temp->filePath(QStringLiteral("ffmpeg.exe"));
+    if (ownFolder) {
+        own.emplace();
+        path = own->path();
+        QCOMPARE(QFileInfo(own->folder()).absolutePath(), m_temp->path());
+    } else {
+        PlaceTranscoder();
+    }
     QCOMPARE(QFile::permissions(path) &
                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
              kPrivate);
     QCOMPARE(Sha256Of(path), Sha256Of(QStringLiteral(CLIPVANE_FFMPEG)));
-    QCOMPARE(QDir(m_temp->path()).entryList(QDir::Files), QStringList{"ffmpeg.exe"});
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"ffmpeg.exe"});
 
     QProcess run;
     run.start(path, {QStringLiteral("-hide_banner"), QStringLiteral("-version")});
@@ -160,6 +178,12 @@ void TestTranscoderFolder::placeWritesARunnableTranscoder() {
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
     QVERIFY(run.readAllStandardOutput().startsWith("ffmpeg version"));
+
+    if (ownFolder) {
+        const QString folder = own->folder();
+        own.reset();
+        QVERIFY(!QFileInfo::exists(folder));
+    }
 }
 
 void TestTranscoderFolder::placeLeavesAnExistingFileAlone() {
