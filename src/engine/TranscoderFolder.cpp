@@ -111,27 +111,27 @@ void WriteTranscoderFile(const QString& path, const QString& from, bool durable)
         return Failure(
             QStringLiteral("Unable to write the transcoder to \"%1\": %2").arg(folder, reason));
     };
-    QSaveFile saved(path);
-    QFile direct(path);
-    QFileDevice& out = durable ? static_cast<QFileDevice&>(saved) : direct;
-    if (!out.open(durable ? QIODevice::WriteOnly : QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw fail(out.errorString());
-    bool written = true;
-    while (written && !carried.atEnd()) {
-        const QByteArray chunk = carried.read(1 << 20);
-        written = !chunk.isEmpty() && out.write(chunk) == chunk.size();
-    }
-    if (written && durable) {
-        written = saved.commit();
-    } else if (written) {
-        direct.close();
-        written = direct.error() == QFileDevice::NoError;
-    }
-    if (!written) {
-        const QString reason = out.errorString();
-        if (!durable)
-            direct.remove();
-        throw fail(reason);
+    const auto copyInto = [&carried](QFileDevice& out) {
+        while (!carried.atEnd()) {
+            const QByteArray chunk = carried.read(1 << 20);
+            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+                return false;
+        }
+        return true;
+    };
+    if (durable) {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || !copyInto(out) || !out.commit())
+            throw fail(out.errorString());
+    } else {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw fail(out.errorString());
+        if (!copyInto(out) || !out.flush()) {
+            const QString reason = out.errorString();
+            out.remove();
+            throw fail(reason);
+        }
     }
     if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                          QFileDevice::ExeOwner)) {

@@ -550,14 +550,17 @@ void TestConvertCommand::namesAreWhatTheySay() {
 void TestConvertCommand::namesThatAreNotUtf8KeepTheirBytes() {
     const QByteArray media = QFile::encodeName(m_media);
     const QByteArray out = QFile::encodeName(m_out);
-    const auto writeClip = [](const QByteArray& path) {
+    const auto writeFile = [](const QByteArray& path, const QByteArray& contents) {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        const QByteArray clip = TinyClipBytes();
         const bool written =
-            fd >= 0 && ::write(fd, clip.constData(), size_t(clip.size())) == ssize_t(clip.size());
+            fd >= 0 &&
+            ::write(fd, contents.constData(), size_t(contents.size())) == ssize_t(contents.size());
         if (fd >= 0)
             ::close(fd);
         return written;
+    };
+    const auto writeClip = [&writeFile](const QByteArray& path) {
+        return writeFile(path, TinyClipBytes());
     };
     const auto exists = [](const QByteArray& path) {
         return ::access(path.constData(), F_OK) == 0;
@@ -596,12 +599,7 @@ void TestConvertCommand::namesThatAreNotUtf8KeepTheirBytes() {
 
     // The transcoder's messages name the descriptor it was given; a reason names the file.
     QVERIFY(writeClip(media + "/e\xe8.mp4"));
-    QFile order;
-    const int orderFile = ::open((media + "/e\xe8.mp4.order").constData(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    QVERIFY(order.open(orderFile, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
-    order.write("fail Error opening input file {input}.\n");
-    order.close();
+    QVERIFY(writeFile(media + "/e\xe8.mp4.order", "fail Error opening input file {input}.\n"));
     const Ran failed = run({"--convert", "--profile", kXvid, "--output-folder", m_out,
                             "--transcoder", fake("fake_pace"), "--files-from", "-"},
                            media + "/e\xe8.mp4\n");
