@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -55,6 +54,20 @@ int NextTick() {
 ErrorTrap SilentTrap(const char* location) {
     return ErrorTrap(QString::fromLatin1(location),
                      [](const QString&, const QString& text) { qWarning().noquote() << text; });
+}
+
+// Puts `name` for each whole `alias` in `text`. An alias followed by a digit is part of a
+// longer descriptor path ("/proc/self/fd/1" in "/proc/self/fd/12") and stays.
+void ReplaceDescriptorPath(QString& text, const QString& alias, const QString& name) {
+    for (qsizetype at = text.indexOf(alias); at >= 0; at = text.indexOf(alias, at)) {
+        const qsizetype end = at + alias.size();
+        if (end < text.size() && text.at(end) >= u'0' && text.at(end) <= u'9') {
+            at = end;
+            continue;
+        }
+        text.replace(at, alias.size(), name);
+        at += name.size();
+    }
 }
 
 } // namespace
@@ -401,9 +414,7 @@ ConversionOutcome Avc::outcomeOf(const Run& run, const QString& dest) const {
     // The transcoder's messages name the descriptor paths it was given; a reason names the
     // files they stand for.
     for (const auto& [alias, name] : d->aliases)
-        outcome.errorTail.replace(
-            QRegularExpression(QRegularExpression::escape(alias) + QStringLiteral("(?![0-9])")),
-            name);
+        ReplaceDescriptorPath(outcome.errorTail, alias, name);
     return outcome;
 }
 
