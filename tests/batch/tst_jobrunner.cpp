@@ -186,7 +186,9 @@ void TestJobRunner::cancelEndsOneJobOnly() {
     runner.append(bench.job(QStringLiteral("long.mpg"), "sleep 30000"));
     const JobSettings held = bench.job(QStringLiteral("held.mpg"), "hold");
     runner.append(held);
-    runner.append(bench.job(QStringLiteral("after.mpg")));
+    // Held too: one that finished at once could end before the cancelled one is seen.
+    const JobSettings after = bench.job(QStringLiteral("after.mpg"), "hold");
+    runner.append(after);
     QSignalSpy finished(&runner, &JobRunner::finished);
     runner.start();
     QTRY_COMPARE_WITH_TIMEOUT(bench.started().size(), 2, 30000);
@@ -196,6 +198,7 @@ void TestJobRunner::cancelEndsOneJobOnly() {
     // The other job was left alone, and the run goes on.
     QCOMPARE(runner.runningIds(), (QList<int>{1, 2}));
     QVERIFY(bench.release(held));
+    QVERIFY(bench.release(after));
     QVERIFY(finished.wait(60000));
     QCOMPARE(course.outcome(1), Outcome::Finished);
     QCOMPARE(course.outcome(2), Outcome::Finished);
