@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
@@ -111,6 +112,18 @@ inline double MedianRatio(const std::vector<Round>& rounds) {
     std::sort(ratios.begin(), ratios.end());
     const size_t middle = ratios.size() / 2;
     return ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
+}
+
+// Prints "name: median" on out, and on the error output each round's ratio with the
+// base's seconds, so that a reader can see how far the rounds spread around the figure.
+inline void PrintMedianRatio(QTextStream& out, const char* name, const std::vector<Round>& rounds) {
+    QString detail;
+    for (const Round& round : rounds)
+        detail += QStringLiteral(" %1 (%2 s)")
+                      .arg(round.ratio(), 0, 'f', 3)
+                      .arg(static_cast<double>(round.base1 + round.base2) / 2e9, 0, 'f', 2);
+    std::fprintf(stderr, "%s rounds:%s\n", name, qPrintable(detail));
+    out << name << ": " << QString::number(MedianRatio(rounds), 'f', 3) << Qt::endl;
 }
 
 } // namespace clipvane::bench

@@ -108,8 +108,7 @@ int main(int argc, char** argv) {
             return 1;
         overhead.push_back(timed);
     }
-    out << "cli-overhead-ratio: " << QString::number(bench::MedianRatio(overhead), 'f', 3)
-        << Qt::endl;
+    bench::PrintMedianRatio(out, "cli-overhead-ratio", overhead);
 
     const QStringList largeClips = bench::MakeJobsClips(dir.path());
     if (largeClips.isEmpty())
@@ -129,6 +128,6 @@ int main(int argc, char** argv) {
             return 1;
         jobs.push_back(timed);
     }
-    out << "cli-jobs-speedup: " << QString::number(bench::MedianRatio(jobs), 'f', 3) << Qt::endl;
+    bench::PrintMedianRatio(out, "cli-jobs-speedup", jobs);
     return 0;
 }

@@ -129,8 +129,7 @@ int main(int argc, char** argv) {
         rounds.push_back(timed);
     }
     QTextStream out(stdout);
-    out << "run-overhead-ratio: " << QString::number(bench::MedianRatio(rounds), 'f', 3)
-        << Qt::endl;
+    bench::PrintMedianRatio(out, "run-overhead-ratio", rounds);
 
     const QStringList largeClips = bench::MakeJobsClips(dir.path());
     if (largeClips.isEmpty())
@@ -167,6 +166,6 @@ int main(int argc, char** argv) {
     }
     filesAtOnce->setValue(1);
     window.close();
-    out << "window-jobs-speedup: " << QString::number(bench::MedianRatio(jobs), 'f', 3) << Qt::endl;
+    bench::PrintMedianRatio(out, "window-jobs-speedup", jobs);
     return 0;
 }
