@@ -3,8 +3,16 @@
 // converted through ConvertMedia and by starting the same ffmpeg argument vector directly,
 // alternating which goes first; the median over several rounds of the ratio of the total
 // times is printed.
+//
+// result-check-ratio: what checking the results costs next to making them. Each round
+// also checks every result the transcoder made directly, as a run does before it puts a
+// result in place (reading the result's header and holding it to the source's, which a
+// run has read before converting); the median over the rounds of the checks' total time
+// over the direct conversions' total time is printed.
 #include "BenchClip.h"
 #include "engine/Avc.h"
+#include "engine/MediaFacts.h"
+#include "engine/ResultCheck.h"
 #include "engine/TranscoderFolder.h"
 #include "support/ConverterFixtures.h"
 #include "support/NullProgress.h"
@@ -44,6 +52,20 @@ qint64 Direct(const QString& program, const ConverterSettings& s) {
     return ok ? elapsed : -1;
 }
 
+// The check of one result against its source; -1 unless the result passes.
+qint64 Check(const MediaHeader& source, const QString& result) {
+    QElapsedTimer clock;
+    clock.start();
+    const QString problem =
+        CheckResult(source, MediaHeader::read(result), QStringLiteral("avi"), false);
+    const qint64 elapsed = clock.nsecsElapsed();
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(result), qPrintable(problem));
+        return -1;
+    }
+    return elapsed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +81,18 @@ int main(int argc, char** argv) {
     if (clips.isEmpty())
         return 1;
 
+    // A run reads each source before converting it; that read is not part of the check.
+    std::vector<MediaHeader> sources;
+    for (const QString& clip : clips) {
+        const MediaRead read = ReadMediaFacts(clip);
+        if (!read.facts) {
+            std::fprintf(stderr, "%s cannot be read: %s\n", qPrintable(clip),
+                         qPrintable(read.reason));
+            return 1;
+        }
+        sources.push_back(MediaHeader::of(*read.facts));
+    }
+
     QTimer timer;
     test::NullProgress sink;
     Avc avc(&timer, &sink);
@@ -70,9 +104,11 @@ int main(int argc, char** argv) {
     // Several rounds, each over all the clips; their median ratio is printed, so that one
     // conversion slowed by the machine does not decide the figure.
     std::vector<double> ratios;
+    std::vector<double> checkRatios;
     for (int round = 0; round < kRounds; ++round) {
         qint64 component = 0;
         qint64 direct = 0;
+        qint64 checks = 0;
         for (int i = 0; i < kClips; ++i) {
             const ConverterSettings viaAvc =
                 test::AviDivXSettings(clips[i], dir.filePath("a%1-%2.avi").arg(round).arg(i));
@@ -91,15 +127,23 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "conversion of clip %d failed\n", i);
                 return 1;
             }
+            const qint64 c = Check(sources[i], viaProcess.DestFile);
+            if (c < 0)
+                return 1;
             component += a;
             direct += d;
+            checks += c;
         }
         ratios.push_back(static_cast<double>(component) / static_cast<double>(direct));
+        checkRatios.push_back(static_cast<double>(checks) / static_cast<double>(direct));
     }
 
     std::sort(ratios.begin(), ratios.end());
+    std::sort(checkRatios.begin(), checkRatios.end());
     QTextStream out(stdout);
     out << "convert-overhead-ratio: " << QString::number(ratios[ratios.size() / 2], 'f', 3)
+        << Qt::endl;
+    out << "result-check-ratio: " << QString::number(checkRatios[checkRatios.size() / 2], 'f', 4)
         << Qt::endl;
     return 0;
 }
