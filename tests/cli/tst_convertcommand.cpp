@@ -25,7 +25,6 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +33,7 @@
 #include "support/FakeSource.h"
 #include "support/Probe.h"
 #include "support/RecordedArguments.h"
+#include "support/RemoveTree.h"
 #include "support/TestClip.h"
 
 using namespace clipvane;
@@ -138,10 +138,7 @@ void TestConvertCommand::cleanup() {
     }
     m_process.reset();
     // A name that is not UTF-8 is beyond QTemporaryDir's own removal.
-    ::nftw(
-        QFile::encodeName(m_work->path()).constData(),
-        [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
-        FTW_DEPTH | FTW_PHYS);
+    test::RemoveTree(QFile::encodeName(m_work->path()));
     m_work.reset();
 }
 

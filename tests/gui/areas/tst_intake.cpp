@@ -6,6 +6,7 @@
 #include "gui/WindowHarness.h"
 #include "gui/areas/IntakeArea.h"
 #include "gui/areas/JobListArea.h"
+#include "support/RemoveTree.h"
 #include "support/WindowPart.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QUrl>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -375,12 +375,7 @@ void TestIntake::dropAddsFilesAndTreesInDropOrder() {
 void TestIntake::dropKeepsNamesThatAreNotUtf8() {
     WindowHarness h;
     const QByteArray root = QFile::encodeName(h.dir.filePath(QStringLiteral("drop")));
-    const auto removeTree = qScopeGuard([&root] {
-        ::nftw(
-            root.constData(),
-            [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); },
-            16, FTW_DEPTH | FTW_PHYS);
-    });
+    const auto removeTree = qScopeGuard([&root] { test::RemoveTree(root); });
     QCOMPARE(::mkdir(root.constData(), 0700), 0);
     QCOMPARE(::mkdir((root + "/d\xfe").constData(), 0700), 0);
     const QByteArray file = root + "/caf\xe9.avi";
