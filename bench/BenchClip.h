@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace clipvane::bench {
@@ -101,6 +102,13 @@ struct Round {
     }
 };
 
+// The median of values (the mean of the two middle ones for an even count).
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
 // The median over the rounds of each round's side-to-base ratio. The speed of these
 // shared machines wanders by up to a fifth from one second to the next, so the two sides
 // are compared where they were measured back to back, and the median lets a round that a
@@ -109,9 +117,7 @@ inline double MedianRatio(const std::vector<Round>& rounds) {
     std::vector<double> ratios;
     for (const Round& round : rounds)
         ratios.push_back(round.ratio());
-    std::sort(ratios.begin(), ratios.end());
-    const size_t middle = ratios.size() / 2;
-    return ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
+    return Median(std::move(ratios));
 }
 
 // Prints "name: median" on out, and on the error output each round's ratio with the

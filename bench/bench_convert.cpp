@@ -24,7 +24,6 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -138,12 +137,9 @@ int main(int argc, char** argv) {
         checkRatios.push_back(static_cast<double>(checks) / static_cast<double>(direct));
     }
 
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(checkRatios.begin(), checkRatios.end());
     QTextStream out(stdout);
-    out << "convert-overhead-ratio: " << QString::number(ratios[ratios.size() / 2], 'f', 3)
-        << Qt::endl;
-    out << "result-check-ratio: " << QString::number(checkRatios[checkRatios.size() / 2], 'f', 4)
+    out << "convert-overhead-ratio: " << QString::number(bench::Median(ratios), 'f', 3) << Qt::endl;
+    out << "result-check-ratio: " << QString::number(bench::Median(checkRatios), 'f', 4)
         << Qt::endl;
     return 0;
 }
