@@ -56,6 +56,21 @@ QString ErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// prefix + base + tail, with as much of base as lets the name fit in NAME_MAX bytes: the
+// file system refuses a longer name, and a name near the limit (a long title in a script
+// of three-byte characters) reaches it as soon as anything is added to it. A character is
+// never cut in two: a surrogate pair goes as a whole, a byte of a name that is not UTF-8
+// (a lone surrogate) as itself.
+QString FittingName(const QString& prefix, QString base, const QString& tail) {
+    while (!base.isEmpty() && LocalNameBytes(prefix + base + tail).size() > NAME_MAX) {
+        const qsizetype size = base.size();
+        const bool pair =
+            size > 1 && base.at(size - 1).isLowSurrogate() && base.at(size - 2).isHighSurrogate();
+        base.chop(pair ? 2 : 1);
+    }
+    return prefix + base + tail;
+}
+
 } // namespace
 
 ResultFile::~ResultFile() {
@@ -136,11 +151,13 @@ void ResultFile::removeReservation() {
         ::unlinkat(m_folder, LocalNameBytes(m_name).constData(), 0);
 }
 
-QString ResultFile::renameToFreeName(const QString& stem, const QString& ext, int* error) {
+QString ResultFile::renameToFreeName(const QString& stem, const QString& tag, const QString& ext,
+                                     int* error) {
     const QByteArray from = LocalNameBytes(m_temporary);
     *error = 0;
     for (int number = -1; number <= OutputName::kLastNumber; ++number) {
-        const QString candidate = stem + (number < 0 ? QString() : QString::number(number)) + ext;
+        const QString candidate = FittingName(
+            QString(), stem, tag + (number < 0 ? QString() : QString::number(number)) + ext);
         const int failed = RenameNoReplace(m_folder, from, LocalNameBytes(candidate));
         if (failed == 0)
             return candidate;
@@ -169,7 +186,7 @@ QString ResultFile::commit(QString* error) {
         const qsizetype dot = m_name.lastIndexOf(u'.');
         const QString stem = dot > 0 ? m_name.left(dot) : m_name;
         const QString ext = dot > 0 ? m_name.mid(dot) : QString();
-        placed = renameToFreeName(stem, ext, &failed);
+        placed = renameToFreeName(stem, QString(), ext, &failed);
         if (!placed.isEmpty())
             removeReservation();
     }
@@ -194,10 +211,10 @@ QString ResultFile::keepPartial() {
         return {};
     }
     const qsizetype dot = m_name.lastIndexOf(u'.');
-    const QString stem = (dot > 0 ? m_name.left(dot) : m_name) + QStringLiteral(".partial");
+    const QString stem = dot > 0 ? m_name.left(dot) : m_name;
     const QString ext = dot > 0 ? m_name.mid(dot) : QString();
     int failed = 0;
-    const QString kept = renameToFreeName(stem, ext, &failed);
+    const QString kept = renameToFreeName(stem, QStringLiteral(".partial"), ext, &failed);
     if (kept.isEmpty()) {
         discard();
         return {};
@@ -233,11 +250,7 @@ QString ResultFile::temporaryName(const QString& resultName, const QString& host
                                   quint64 number) {
     const QString tail =
         kTemporaryTag + host + QStringLiteral("-%1-%2").arg(pid).arg(number) + kTemporarySuffix;
-    // A name must fit in NAME_MAX bytes: a long result name is shortened in the temporary.
-    QString shown = resultName;
-    while (!shown.isEmpty() && LocalNameBytes(u'.' + shown + tail).size() > NAME_MAX)
-        shown.chop(shown.size() > 1 && shown.at(shown.size() - 1).isLowSurrogate() ? 2 : 1);
-    return u'.' + shown + tail;
+    return FittingName(QStringLiteral("."), resultName, tail);
 }
 
 std::optional<ResultFile::Owner> ResultFile::ownerOf(const QString& fileName) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/LocalName.h"
 #include "engine/Avc.h"
 #include "profiles/ConvertFLV.h"
 #include "profiles/OutputName.h"
@@ -9,15 +10,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
 
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "profiles/ProfileCases.h"
 #include "support/ActWhen.h"
+#include "support/RemoveTree.h"
 
 using namespace clipvane;
 using namespace clipvane::test;
@@ -39,6 +46,18 @@ QByteArray read(const QString& path) {
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// How many entries a folder holds, hidden ones and names that are not UTF-8 included.
+int EntryCount(const QByteArray& folder) {
+    int count = 0;
+    if (DIR* listing = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(listing))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                ++count;
+        ::closedir(listing);
+    }
+    return count;
 }
 
 // A process id that belonged to a process of this machine that has ended.
@@ -68,6 +87,8 @@ private slots:
     void settling_data();
     void settling();
     void partialNamesAreFree();
+    void longNamesAreShortenedNotLost_data();
+    void longNamesAreShortenedNotLost();
     void staleTemporariesOfEndedRunsAreRemoved();
     void linkPlantedAtTheReservedNameIsLeftAlone();
     void realTranscoderWritesOneFile_data();
@@ -185,6 +206,66 @@ void TestResultFile::partialNamesAreFree() {
     QCOMPARE(read(out.filePath("clip.partial.avi")), QByteArray("an earlier one"));
     QCOMPARE(read(out.filePath("clip.partial0.avi")), QByteArray("new"));
     QCOMPARE(entries(out.path()), QStringList({"clip.partial.avi", "clip.partial0.avi"}));
+}
+
+// A result name near the file system's limit of 255 bytes has no room for ".partial" or
+// a number: the stem gives way, so that what was written is kept rather than removed.
+void TestResultFile::longNamesAreShortenedNotLost_data() {
+    QTest::addColumn<QByteArray>("name");     // the reserved result's name, as bytes
+    QTest::addColumn<QString>("end");         // "partial", or "commit" after the name was taken
+    QTest::addColumn<QByteArray>("expected"); // the name the written data ends up under
+    const QByteArray a(251, 'a');
+    QTest::newRow("cancelled, 255 bytes") << a + ".avi"
+                                          << "partial" << QByteArray(243, 'a') + ".partial.avi";
+    // 83 three-byte characters: a stem is never cut inside a character.
+    const QByteArray wide = QString(83, QChar(0x9577)).toUtf8();
+    QTest::newRow("cancelled, three-byte characters")
+        << wide + ".avi"
+        << "partial" << wide.left(81 * 3) + ".partial.avi";
+    // Bytes that are not UTF-8 count as one byte each.
+    QTest::newRow("cancelled, bytes that are not UTF-8")
+        << QByteArray(200, 'a') + QByteArray(51, '\xff') + ".avi"
+        << "partial" << QByteArray(200, 'a') + QByteArray(43, '\xff') + ".partial.avi";
+}
+
+void TestResultFile::longNamesAreShortenedNotLost() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, end);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QByteArray folder = QFile::encodeName(out.path()) + '/';
+    const auto removeTree = qScopeGuard([&out] { RemoveTree(QFile::encodeName(out.path())); });
+    const QString destination = LocalNameFromBytes(folder + name);
+    FileIdentity reservation;
+    QCOMPARE(OutputName::reserve(destination, nullptr, &reservation), OutputName::Claim::Reserved);
+    ResultFile result;
+    QString error;
+    QVERIFY2(result.open(destination, reservation, &error), qPrintable(error));
+    QCOMPARE(::write(result.descriptor(), "written", 7), ssize_t(7));
+    QString settled;
+    if (end == "commit") {
+        // Someone else's file now stands at the reserved name; it stays as it is.
+        QCOMPARE(::unlink((folder + name).constData()), 0);
+        const int theirs = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(theirs >= 0);
+        QCOMPARE(::write(theirs, "theirs", 6), ssize_t(6));
+        ::close(theirs);
+        settled = result.commit(&error);
+        QVERIFY2(!settled.isEmpty(), qPrintable(error));
+    } else {
+        settled = result.keepPartial();
+    }
+    QCOMPARE(LocalNameBytes(settled), folder + expected);
+    if (end == "commit")
+        QCOMPARE(read(destination), QByteArray("theirs"));
+    QFile kept;
+    const int fd = ::open((folder + expected).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QVERIFY(kept.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(kept.readAll(), QByteArray("written"));
+    // Nothing else is left beside it: no temporary, no reservation (only theirs).
+    QCOMPARE(EntryCount(folder), end == "commit" ? 2 : 1);
 }
 
 void TestResultFile::staleTemporariesOfEndedRunsAreRemoved() {
