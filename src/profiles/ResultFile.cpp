@@ -33,9 +33,13 @@ const QString kTemporarySuffix = QStringLiteral(".tmp");
 
 std::atomic<quint64> g_temporaryNumber{0};
 
+// Whether entry is the empty file a reservation made. Its device and number say which file
+// it is, but a file system gives a removed file's number to the next file it makes: a file
+// someone put at the reserved name after removing ours can carry the same number. Ours
+// stays empty (the transcoder writes the temporary), so one holding anything is theirs.
 bool SameFile(const struct stat& entry, const FileIdentity& identity) {
     return identity.valid && S_ISREG(entry.st_mode) && entry.st_dev == identity.device &&
-           entry.st_ino == identity.inode;
+           entry.st_ino == identity.inode && entry.st_size == 0;
 }
 
 // rename that never replaces what stands at the destination. Where the file system cannot

@@ -226,6 +226,9 @@ void TestResultFile::longNamesAreShortenedNotLost_data() {
     QTest::newRow("cancelled, bytes that are not UTF-8")
         << QByteArray(200, 'a') + QByteArray(51, '\xff') + ".avi"
         << "partial" << QByteArray(200, 'a') + QByteArray(43, '\xff') + ".partial.avi";
+    QTest::newRow("converted, another file put at the reserved name")
+        << a + ".avi"
+        << "commit" << QByteArray(250, 'a') + "0.avi";
 }
 
 void TestResultFile::longNamesAreShortenedNotLost() {
