@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profiles/ConvertFLV.h"
 
+#include "core/LocalName.h"
 #include "core/PathHelpers.h"
 #include "engine/Avc.h"
 #include "engine/OutputFormat.h"
@@ -13,6 +14,8 @@
 
 #include <QFileInfo>
 #include <QPointer>
+
+#include <sys/stat.h>
 
 namespace clipvane {
 
@@ -140,8 +143,16 @@ std::optional<QString> ExistingResult(const QString& sourcePath, const QString& 
     const QString name =
         NormalizePath(OutputName::folderPrefix(sourcePath, values, base) +
                       OutputName::trimBlanks(OutputName::baseName(sourcePath)) + row->extension);
-    // The source itself is never its own result, even when the names agree.
-    if (!IsFile(name) || OutputName::isSource(name, sourcePath))
+    // A run into this folder that was killed left its temporaries and the empty files
+    // that reserved its results' names; those names are free again.
+    const QString folder = FolderOfPath(name);
+    if (IsFolder(folder))
+        ResultFile::removeStaleTemporariesOnce(folder);
+    // An empty file is a name reserved by a run that never finished, not a result; and
+    // the source itself is never its own result, even when the names agree.
+    struct stat entry = {};
+    if (::stat(LocalNameBytes(name).constData(), &entry) != 0 || !S_ISREG(entry.st_mode) ||
+        entry.st_size == 0 || OutputName::isSource(name, sourcePath))
         return std::nullopt;
     return name;
 }

@@ -30,8 +30,10 @@ QString UnknownProfileMessage(const QString& profile);
 
 // The result name a conversion of the source would take first (without a free-name
 // number), when a file already stands there; nothing otherwise, or when the profile is
-// unknown. A result name only ever holds a complete result, so such a file is one. base
-// is the folder the source was added from (see ConvertFLV).
+// unknown. A result name only ever holds a complete result, so such a file is one; an
+// empty file is not (a name reserved by a run that never finished), and what a run that
+// died left in that folder is cleared away first. base is the folder the source was added
+// from (see ConvertFLV).
 std::optional<QString> ExistingResult(const QString& sourcePath, const QString& profile,
                                       const ProfileFormValues& values,
                                       const QString& base = QString());

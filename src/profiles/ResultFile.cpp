@@ -75,6 +75,32 @@ QString FittingName(const QString& prefix, QString base, const QString& tail) {
     return prefix + base + tail;
 }
 
+// Removes the empty file a run that has ended reserved its result's name with, given the
+// run's temporary (named after the result) and what stat said of it before it was removed.
+void RemoveDeadReservation(int folder, const QString& temporary, const struct stat& written) {
+    // A name within one character of the limit may have been shortened to fit, and then
+    // does not tell its result's whole name.
+    if (LocalNameBytes(temporary).size() > NAME_MAX - 4)
+        return;
+    const QString result = temporary.mid(1, temporary.lastIndexOf(kTemporaryTag) - 1);
+    if (result.isEmpty())
+        return;
+    const QByteArray bytes = LocalNameBytes(result);
+    struct stat entry = {};
+    if (::fstatat(folder, bytes.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    // The reservation is made just before its temporary and never written: an empty file
+    // of this user, no newer than what was last written to the temporary. A file someone
+    // made at that name since the run died is newer, and stays.
+    const auto ns = [](const timespec& time) {
+        return static_cast<qint64>(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    if (!S_ISREG(entry.st_mode) || entry.st_uid != ::getuid() || entry.st_size != 0 ||
+        ns(entry.st_mtim) > ns(written.st_mtim))
+        return;
+    ::unlinkat(folder, bytes.constData(), 0);
+}
+
 } // namespace
 
 ResultFile::~ResultFile() {
@@ -327,8 +353,10 @@ int ResultFile::removeStaleTemporaries(const QString& folder) {
         if (::fstatat(dir, bytes.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(entry.st_mode) || entry.st_uid != ::getuid())
             continue;
-        if (::unlinkat(dir, bytes.constData(), 0) == 0)
-            ++removed;
+        if (::unlinkat(dir, bytes.constData(), 0) != 0)
+            continue;
+        ++removed;
+        RemoveDeadReservation(dir, name, entry);
     }
     ::close(dir);
     return removed;

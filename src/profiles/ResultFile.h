@@ -76,8 +76,9 @@ public:
     static QString hostTag();
 
     // Removes the temporaries in a folder whose owner was a process of this machine that
-    // has ended (a run that was killed or crashed). Only regular files of this user are
-    // removed. Returns how many were removed.
+    // has ended (a run that was killed or crashed), and the empty files such a run
+    // reserved their results' names with, so that a rerun finds those names free. Only
+    // regular files of this user are removed. Returns how many temporaries were removed.
     static int removeStaleTemporaries(const QString& folder);
     // The same, once per folder in the life of the program.
     static void removeStaleTemporariesOnce(const QString& folder);

@@ -786,11 +786,20 @@ void TestConvertCommand::killedProgramTakesItsTranscoderAlong() {
     QCOMPARE(process->exitStatus(), QProcess::CrashExit);
     QTRY_COMPARE_WITH_TIMEOUT(stillRunningFrom(m_temp), QStringList(), 1000);
 
-    // The killed run could not remove its folder; the next run does.
+    // The killed run could not remove its folder, its temporary or the empty file that
+    // reserved its result's name; the next run does, and a rerun that skips what exists
+    // converts the file again, to its own name.
     QCOMPARE(QDir(m_temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
-    const Ran next = run({"--convert", "--profile", kXvid, "--output-folder", m_out, "--transcoder",
-                          fake("fake_pace"), source("next.mp4")});
-    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    WriteFakeSource(longOne, "ok");
+    const QString next = source("next.mp4");
+    const Ran rerun = run({"--convert", "--profile", kXvid, "--output-folder", m_out,
+                           "--transcoder", fake("fake_pace"), "--skip-existing", longOne, next});
+    QCOMPARE(rerun.exitCode, 0);
+    QCOMPARE(rerun.lines(), QStringList({"converted: " + longOne + " \u2192 " + m_out + "/long.avi",
+                                         "converted: " + next + " \u2192 " + m_out + "/next.avi"}));
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({"long.avi", "next.avi"}));
     QVERIFY(QDir(m_temp).isEmpty());
 }
 

@@ -232,6 +232,7 @@ void TestKeptFolders::namesHoldInsideEachFolder() {
     QVERIFY(QDir(out).mkpath("2019"));
     QFile taken(out + "/2019/intro.avi");
     QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("an earlier result");
     taken.close();
     QCOMPARE(convert(first, tree).destination, out + "/2019/intro0.avi");
     QCOMPARE(convert(second, tree).destination, out + "/2020/intro.avi");

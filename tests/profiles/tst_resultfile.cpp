@@ -20,6 +20,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "profiles/ProfileCases.h"
@@ -282,14 +283,24 @@ void TestResultFile::staleTemporariesOfEndedRunsAreRemoved() {
     const QString running = ResultFile::temporaryName("c.avi", host, ::getppid(), 1);
     const QString elsewhere = ResultFile::temporaryName("d.avi", host + "-other", ended, 1);
     const QString linked = ResultFile::temporaryName("e.avi", host, ended, 2);
-    for (const QString& name : {stale, mine, running, elsewhere})
+    // The dead run's reservation of its own result's name goes with it; one made after the
+    // run died (newer than its temporary) stays, as does one of a run still going.
+    const QString reserved = ResultFile::temporaryName("f.avi", host, ended, 3);
+    const QString remade = ResultFile::temporaryName("g.avi", host, ended, 4);
+    write(out.filePath("f.avi"), "");
+    write(out.filePath("c.avi"), "");
+    for (const QString& name : {stale, mine, running, elsewhere, reserved, remade})
         write(out.filePath(name), "x");
+    write(out.filePath("g.avi"), "");
+    const timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 60, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(out.filePath("g.avi")).constData(), later, 0),
+             0);
     write(out.filePath("target"), "kept");
     QVERIFY(QFile::link(out.filePath("target"), out.filePath(linked)));
     write(out.filePath("a.avi"), "a result");
 
-    QCOMPARE(ResultFile::removeStaleTemporaries(out.path()), 1);
-    QStringList expected{mine, running, elsewhere, linked, "a.avi", "target"};
+    QCOMPARE(ResultFile::removeStaleTemporaries(out.path()), 3);
+    QStringList expected{mine, running, elsewhere, linked, "a.avi", "c.avi", "g.avi", "target"};
     expected.sort();
     QCOMPARE(entries(out.path()), expected);
     QCOMPARE(read(out.filePath("target")), QByteArray("kept"));
