@@ -24,6 +24,7 @@ extern "C" {
     X(av_color_space_name)                                                                         \
     X(av_color_transfer_name)                                                                      \
     X(av_dict_free)                                                                                \
+    X(av_dict_get)                                                                                 \
     X(av_dict_set)                                                                                 \
     X(av_display_rotation_get)                                                                     \
     X(av_free)                                                                                     \
@@ -33,6 +34,7 @@ extern "C" {
     X(av_guess_sample_aspect_ratio)                                                                \
     X(av_log_set_level)                                                                            \
     X(av_malloc)                                                                                   \
+    X(av_parse_time)                                                                               \
     X(av_parse_video_size)                                                                         \
     X(av_pix_fmt_desc_get)                                                                         \
     X(av_probe_input_format3)                                                                      \

@@ -46,6 +46,19 @@ double RateOf(AVRational rate) {
     return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
 }
 
+// How long a stream lasts, in seconds; 0 when the file does not say. Matroska keeps no
+// length per stream, but its writers note one in the stream's DURATION tag.
+double StreamSeconds(const AVStream* stream) {
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.den > 0)
+        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    if (const AVDictionaryEntry* tag = Av().av_dict_get(stream->metadata, "DURATION", nullptr, 0)) {
+        int64_t us = 0;
+        if (Av().av_parse_time(&us, tag->value, 1) == 0 && us > 0)
+            return static_cast<double>(us) / 1e6;
+    }
+    return 0;
+}
+
 // Degrees to turn clockwise so that the picture stands upright, from the display matrix
 // (the same reading FFmpeg's own autorotation makes).
 int RotationOf(const AVStream* stream) {
@@ -176,6 +189,10 @@ MediaRead Examine(AVFormatContext* raw) {
     }
     if (facts.defaultAudioStream < 0)
         facts.defaultAudioStream = firstAudio;
+    if (facts.hasVideo)
+        facts.videoDurationSeconds = StreamSeconds(raw->streams[facts.videoStream]);
+    if (facts.defaultAudioStream >= 0)
+        facts.audioDurationSeconds = StreamSeconds(raw->streams[facts.defaultAudioStream]);
     if (!facts.hasVideo && !facts.hasAudio()) {
         read.reason = QString::fromLatin1(kNotMedia);
         return read;

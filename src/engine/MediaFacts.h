@@ -32,6 +32,11 @@ struct MediaFacts {
     // The length was guessed from the bit rate and the file's size (a sound file with a
     // varying rate and no index), not read from the file.
     bool durationGuessed = false;
+    // How long the main picture and the default audio track last on their own, 0 when
+    // the file does not say. They can differ from the file's length and from each other
+    // (sound that runs on after the last picture).
+    double videoDurationSeconds = 0;
+    double audioDurationSeconds = 0;
 
     // The main picture (the first video stream that is not cover art), when there is one.
     bool hasVideo = false;

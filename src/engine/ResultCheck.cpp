@@ -86,6 +86,10 @@ MediaHeader MediaHeader::of(const MediaFacts& facts) {
     header.durationGuessed = facts.durationGuessed;
     header.hasVideo = facts.hasVideo;
     header.hasAudio = facts.hasAudio();
+    if (facts.videoDurationSeconds > 0)
+        header.videoDurationUs = std::llround(facts.videoDurationSeconds * 1e6);
+    if (facts.audioDurationSeconds > 0)
+        header.audioDurationUs = std::llround(facts.audioDurationSeconds * 1e6);
     return header;
 }
 
@@ -106,13 +110,18 @@ QString CheckResult(const MediaHeader& source, const MediaHeader& result, const 
     }
     if (!result.hasVideo && !result.hasAudio)
         return QStringLiteral("the result holds neither pictures nor sound");
-    if (source.durationUs > 0 && !source.durationGuessed && result.durationUs >= 0) {
+    // The sound can run on after the last picture, or the pictures after the sound: a
+    // result of one of them lasts as long as that stream, not as the whole source.
+    qint64 expected = source.durationUs;
+    if (source.hasVideo && source.hasAudio && result.hasVideo != result.hasAudio)
+        expected = result.hasVideo ? source.videoDurationUs : source.audioDurationUs;
+    if (expected > 0 && !source.durationGuessed && result.durationUs >= 0) {
         const qint64 tolerance =
-            std::max<qint64>(1000000, static_cast<qint64>(std::llround(source.durationUs * 0.02)));
-        if (result.durationUs < source.durationUs - tolerance)
+            std::max<qint64>(1000000, static_cast<qint64>(std::llround(expected * 0.02)));
+        if (result.durationUs < expected - tolerance)
             return QStringLiteral("the result is %1 long, the source %2: the source is damaged "
                                   "or ends early")
-                .arg(Seconds(result.durationUs), Seconds(source.durationUs));
+                .arg(Seconds(result.durationUs), Seconds(expected));
     }
     return {};
 }

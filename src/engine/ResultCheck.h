@@ -18,6 +18,9 @@ struct MediaHeader {
     bool durationGuessed = false;
     bool hasVideo = false; // moving pictures (a cover picture does not count)
     bool hasAudio = false;
+    // How long the pictures and the sound last on their own; -1: not known.
+    qint64 videoDurationUs = -1;
+    qint64 audioDurationUs = -1;
 
     static MediaHeader read(const QString& path);
     // The same, from what was read of a source before its conversion: a source is
@@ -28,7 +31,9 @@ struct MediaHeader {
 // Why a result the transcoder finished is not the conversion of its source; empty when
 // it is. The result must be readable, hold the kinds of stream the profile asked for
 // that the source has, and not be shorter than the source by more than a second or 2 %,
-// whichever is larger. `format` is the muxer that wrote it (its short name); a still
+// whichever is larger. A result that carries only the pictures or only the sound of a
+// source with both is held to the length of that stream (not checked when the source
+// does not tell it). `format` is the muxer that wrote it (its short name); a still
 // picture is checked for readability only.
 QString CheckResult(const MediaHeader& source, const MediaHeader& result, const QString& format,
                     bool stillImage);

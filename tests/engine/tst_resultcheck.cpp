@@ -23,6 +23,14 @@ MediaHeader Header(double seconds, bool video, bool audio, bool guessed = false)
     return header;
 }
 
+// A film whose pictures and sound each last as long as given (-1: the file does not say).
+MediaHeader Film(double seconds, double video, double audio) {
+    MediaHeader header = Header(seconds, true, true);
+    header.videoDurationUs = video < 0 ? -1 : static_cast<qint64>(video * 1e6);
+    header.audioDurationUs = audio < 0 ? -1 : static_cast<qint64>(audio * 1e6);
+    return header;
+}
+
 } // namespace
 
 // When a result the transcoder finished still is not the conversion of its source.
@@ -72,6 +80,19 @@ void TestResultCheck::verdict_data() {
         << film << Header(60, false, true) << "mp3" << false << "";
     QTest::newRow("GIF carries no sound")
         << film << Header(60, true, false) << "gif" << false << "";
+    // A result of one stream is held to that stream's own length.
+    QTest::newRow("GIF of a film whose sound runs on")
+        << Film(13, 10, 13) << Header(10, true, false) << "gif" << false << "";
+    QTest::newRow("sound of a film whose pictures run on")
+        << Film(13, 13, 10) << Header(10, false, true) << "mp3" << false << "";
+    QTest::newRow("GIF of a film that ends early")
+        << Film(60, 60, 60) << Header(36, true, false) << "gif" << false
+        << "the result is 36 s long, the source 60 s: the source is damaged or ends early";
+    QTest::newRow("sound of a film whose sound ends early")
+        << Film(60, 60, 36) << Header(30, false, true) << "mp3" << false
+        << "the result is 30 s long, the source 36 s: the source is damaged or ends early";
+    QTest::newRow("GIF of a film that does not tell its pictures' length")
+        << Film(13, -1, 13) << Header(10, true, false) << "gif" << false << "";
     QTest::newRow("silent source")
         << Header(60, true, false) << Header(60, true, false) << "avi" << false << "";
     QTest::newRow("one picture of a film")
@@ -133,6 +154,13 @@ void TestResultCheck::sourceFactsTellWhatTheHeaderTells() {
     QCOMPARE(fromFacts.hasVideo, header.hasVideo);
     QCOMPARE(fromFacts.hasAudio, header.hasAudio);
     QCOMPARE(fromFacts.durationGuessed, header.durationGuessed);
+    // Each stream's own length is told when the file keeps it, Matroska's in a tag.
+    if (header.hasVideo && header.hasAudio) {
+        QVERIFY2(qAbs(fromFacts.videoDurationUs - 2000000) <= 50000,
+                 qPrintable(QString::number(fromFacts.videoDurationUs)));
+        QVERIFY2(qAbs(fromFacts.audioDurationUs - 2000000) <= 50000,
+                 qPrintable(QString::number(fromFacts.audioDurationUs)));
+    }
     QVERIFY2(
         qAbs(fromFacts.durationUs - header.durationUs) <= 1000,
         qPrintable(

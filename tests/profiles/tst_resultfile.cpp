@@ -26,6 +26,7 @@
 #include "profiles/ProfileCases.h"
 #include "support/ActWhen.h"
 #include "support/RemoveTree.h"
+#include "support/RunToEnd.h"
 
 using namespace clipvane;
 using namespace clipvane::test;
@@ -94,8 +95,8 @@ private slots:
     void linkPlantedAtTheReservedNameIsLeftAlone();
     void realTranscoderWritesOneFile_data();
     void realTranscoderWritesOneFile();
-    void sourceThatEndsEarlyFails_data();
-    void sourceThatEndsEarlyFails();
+    void resultIsHeldToTheSourcesLength_data();
+    void resultIsHeldToTheSourcesLength();
 };
 
 void TestResultFile::temporaryNamesTellTheirOwner_data() {
@@ -425,37 +426,72 @@ void TestResultFile::realTranscoderWritesOneFile() {
 
 // FFmpeg ends with success on a source whose data stops before the length its header
 // tells; the result is then short, and that is told as a failure, leaving nothing.
-void TestResultFile::sourceThatEndsEarlyFails_data() {
+// The result of a whole source lasts as long as the source, or as long as the one stream
+// it carries of it; one of a source whose data ends early is shorter, and fails.
+void TestResultFile::resultIsHeldToTheSourcesLength_data() {
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<int>("videoSeconds");
+    QTest::addColumn<int>("audioSeconds");
     QTest::addColumn<int>("percent"); // how much of the source's bytes are kept
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("result"); // the file left, or "" when it failed
     QTest::addColumn<QString>("reason");
-    QTest::newRow("whole source") << 100 << "";
-    QTest::newRow("cut to 60 %") << 60
+    QTest::newRow("whole source") << "mp4" << 10 << 10 << 100 << "Custom Format"
+                                  << "clip.avi"
+                                  << "";
+    QTest::newRow("cut to 60 %") << "mp4" << 10 << 10 << 60 << "Custom Format"
+                                 << ""
                                  << "the result is 6 s long, the source 10 s: the source is "
                                     "damaged or ends early";
+    // The length of one stream: read from the index in MP4, from a tag in Matroska.
+    QTest::newRow("pictures of a film whose sound runs on")
+        << "mp4" << 6 << 10 << 100 << "Animated GIF (64x48) GIF"
+        << "clip.gif"
+        << "";
+    QTest::newRow("sound of a film whose pictures run on")
+        << "mp4" << 10 << 6 << 100 << "MP3 Sound (MP3)"
+        << "clip.mp3"
+        << "";
+    QTest::newRow("pictures of a Matroska film whose sound runs on")
+        << "mkv" << 6 << 10 << 100 << "Animated GIF (64x48) GIF"
+        << "clip.gif"
+        << "";
+    QTest::newRow("sound of a Matroska film whose pictures run on")
+        << "mkv" << 10 << 6 << 100 << "WAVE Sound (WAV)"
+        << "clip.wav"
+        << "";
 }
 
-void TestResultFile::sourceThatEndsEarlyFails() {
+void TestResultFile::resultIsHeldToTheSourcesLength() {
+    QFETCH(QString, container);
+    QFETCH(int, videoSeconds);
+    QFETCH(int, audioSeconds);
     QFETCH(int, percent);
+    QFETCH(QString, profile);
+    QFETCH(QString, result);
     QFETCH(QString, reason);
 
     QTemporaryDir work;
     QVERIFY(work.isValid());
     QVERIFY(QDir(work.path()).mkdir("out"));
+    const QString whole = work.filePath("whole." + container);
+    QStringList arguments{
+        "-nostdin",  "-hide_banner",
+        "-loglevel", "error",
+        "-f",        "lavfi",
+        "-i",        QStringLiteral("testsrc=size=160x120:rate=10:duration=%1").arg(videoSeconds),
+        "-f",        "lavfi",
+        "-i",        QStringLiteral("sine=duration=%1").arg(audioSeconds),
+        "-c:v",      "mpeg4",
+        "-q:v",      "5",
+        "-c:a",      "mp2"};
     // The index at the front, so the header tells the whole length whatever follows it.
-    const QString whole = work.filePath("whole.mp4");
-    QProcess ffmpeg;
-    ffmpeg.start(
-        QStringLiteral(CLIPVANE_FFMPEG),
-        {"-nostdin",  "-hide_banner", "-loglevel", "error",
-         "-f",        "lavfi",        "-i",        "testsrc=size=160x120:rate=10:duration=10",
-         "-f",        "lavfi",        "-i",        "sine=duration=10",
-         "-c:v",      "mpeg4",        "-q:v",      "5",
-         "-c:a",      "mp2",          "-movflags", "+faststart",
-         "-shortest", whole});
-    QVERIFY(ffmpeg.waitForFinished(120000));
-    QCOMPARE(ffmpeg.exitCode(), 0);
+    if (container == "mp4")
+        arguments << "-movflags"
+                  << "+faststart";
+    QVERIFY(RunToEnd(QStringLiteral(CLIPVANE_FFMPEG), arguments << whole));
     const QByteArray bytes = read(whole);
-    const QString source = work.filePath("clip.mp4");
+    const QString source = work.filePath("clip." + container);
     write(source, bytes.left(bytes.size() * percent / 100));
 
     Avc avc(nullptr, nullptr);
@@ -463,17 +499,12 @@ void TestResultFile::sourceThatEndsEarlyFails() {
     ProfileFormValues values = firstStartValues();
     values.Option3 = true;
     values.Text2 = work.filePath("out");
-    const ConvertResult converted =
-        ConvertFLV(source, "Custom Format", values, avc, ConvertFLVMessages{});
+    const ConvertResult converted = ConvertFLV(source, profile, values, avc, ConvertFLVMessages{});
     QCOMPARE(converted.kind, ConvertResult::Kind::Converted);
-    if (reason.isEmpty()) {
-        QCOMPARE(converted.outcome.kind, ConversionOutcome::Kind::Finished);
-        QCOMPARE(entries(work.filePath("out")), QStringList{"clip.avi"});
-    } else {
-        QCOMPARE(converted.outcome.kind, ConversionOutcome::Kind::Failed);
-        QCOMPARE(converted.problem, reason);
-        QCOMPARE(entries(work.filePath("out")), QStringList());
-    }
+    QCOMPARE(converted.problem, reason);
+    QCOMPARE(converted.outcome.kind, reason.isEmpty() ? ConversionOutcome::Kind::Finished
+                                                      : ConversionOutcome::Kind::Failed);
+    QCOMPARE(entries(work.filePath("out")), result.isEmpty() ? QStringList() : QStringList{result});
 }
 
 QTEST_GUILESS_MAIN(TestResultFile)
