@@ -154,6 +154,14 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f) {
     const bool gif = EncodesGif(s);
     const bool picture = f.hasVideo && !IsSoundOnlyOutput(s);
 
+    // A song's cover picture is no film. Left to itself FFmpeg takes it as the video and
+    // encodes one still that keeps the cover's marks, which MP4, MOV, 3GP and RealMedia
+    // refuse, or a stream no player expects. Such a source gives the sound alone, as one
+    // without a cover does; formats for sound only keep the cover their own way.
+    if (!f.hasVideo && !gif && !IsSoundOnlyOutput(s) &&
+        !f.streamsOf(MediaFacts::StreamKind::Video).isEmpty())
+        fit.switches << QStringLiteral("-vn");
+
     if (picture) {
         // HDR: zscale makes the light linear (SDR white at 100 cd/m2), turns BT.2020 into
         // BT.709 primaries, tonemap brings the brighter-than-white part into range and

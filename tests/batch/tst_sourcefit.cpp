@@ -229,6 +229,17 @@ void TestSourceFit::resultPlaysRight_data() {
                                           << "" << false << false << true << 2 << "";
     QTest::newRow("data stream to ipod") << K::Extras << "iPOD Video (320x240) MPEG4"
                                          << "" << false << true << true << 2 << "";
+    // A song's cover picture is not made a film of: the result is the sound.
+    QTest::newRow("song with a cover to iphone") << K::CoverArt << "iPhone Video"
+                                                 << "" << false << false << true << 0 << "";
+    QTest::newRow("song with a cover to quicktime") << K::CoverArt << "QuickTime MOV"
+                                                    << "" << false << false << true << 0 << "";
+    QTest::newRow("song with a cover to psp avc") << K::CoverArt << "Sony PSP (PSP AVC)"
+                                                  << "" << false << false << true << 0 << "";
+    QTest::newRow("song with a cover to 3gp") << K::CoverArt << "3GP (for Mobile)"
+                                              << "" << false << false << true << 1 << "";
+    QTest::newRow("song with a cover to rm") << K::CoverArt << "RM (RealONE/RealPlayer)"
+                                             << "" << false << false << true << 0 << "";
 }
 
 void TestSourceFit::resultPlaysRight() {
@@ -264,6 +275,8 @@ void TestSourceFit::resultPlaysRight() {
 
     const QJsonObject probe = ProbeStreams(result.destination);
     const QList<QJsonObject> videos = StreamsOf(probe, "video");
+    if (kind == SourceKind::CoverArt)
+        QVERIFY(videos.isEmpty());
     const QList<QJsonObject> audios = StreamsOf(probe, "audio");
     const QJsonObject sourceProbe = ProbeStreams(source);
     const double sourceLength =

@@ -27,6 +27,7 @@ enum class SourceKind {
     Subtitled,  // a text subtitle track beside picture and sound (Matroska)
     Attached,   // the same with a font attached, as subtitled films often carry (Matroska)
     Extras,     // a data (time code) stream beside picture and sound (MOV)
+    CoverArt,   // sound only, with a cover picture, as songs carry (MP3)
 };
 
 constexpr int kSourceSeconds = 2;
@@ -196,6 +197,13 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
     case SourceKind::Extras:
         return RunToEnd(ffmpeg, head + picture + tone + x264 + aac +
                                     QStringList{"-timecode", "00:00:00:00", path});
+    case SourceKind::CoverArt:
+        return RunToEnd(
+            ffmpeg, head + tone +
+                        QStringList{"-f", "lavfi", "-i",
+                                    detail::Lavfi(QStringLiteral("color=red:size=64x64")), "-map",
+                                    "0:a", "-map", "1:v", "-frames:v", "1", "-c:v", "png",
+                                    "-disposition:v", "attached_pic", "-c:a", "libmp3lame", path});
     }
     return false;
 }
@@ -210,6 +218,8 @@ inline QString SourceFileName(SourceKind kind, const QString& stem) {
         return stem + QStringLiteral(".mkv");
     case SourceKind::Extras:
         return stem + QStringLiteral(".mov");
+    case SourceKind::CoverArt:
+        return stem + QStringLiteral(".mp3");
     default:
         return stem + QStringLiteral(".mp4");
     }
