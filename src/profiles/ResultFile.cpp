@@ -181,8 +181,10 @@ void ResultFile::removeReservation() {
         ::unlinkat(m_folder, LocalNameBytes(m_name).constData(), 0);
 }
 
-QString ResultFile::renameToFreeName(const QString& stem, const QString& tag, const QString& ext,
-                                     int* error) {
+QString ResultFile::renameToFreeName(const QString& tag, int* error) {
+    const qsizetype dot = m_name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? m_name.left(dot) : m_name;
+    const QString ext = dot > 0 ? m_name.mid(dot) : QString();
     const QByteArray from = LocalNameBytes(m_temporary);
     *error = 0;
     for (int number = -1; number <= OutputName::kLastNumber; ++number) {
@@ -213,10 +215,7 @@ QString ResultFile::commit(QString* error) {
     int failed = 0;
     if (placed.isEmpty()) {
         // The reserved name now holds something else: leave it, take the next free name.
-        const qsizetype dot = m_name.lastIndexOf(u'.');
-        const QString stem = dot > 0 ? m_name.left(dot) : m_name;
-        const QString ext = dot > 0 ? m_name.mid(dot) : QString();
-        placed = renameToFreeName(stem, QString(), ext, &failed);
+        placed = renameToFreeName(QString(), &failed);
         if (!placed.isEmpty())
             removeReservation();
     }
@@ -240,11 +239,8 @@ QString ResultFile::keepPartial() {
         discard();
         return {};
     }
-    const qsizetype dot = m_name.lastIndexOf(u'.');
-    const QString stem = dot > 0 ? m_name.left(dot) : m_name;
-    const QString ext = dot > 0 ? m_name.mid(dot) : QString();
     int failed = 0;
-    const QString kept = renameToFreeName(stem, QStringLiteral(".partial"), ext, &failed);
+    const QString kept = renameToFreeName(QStringLiteral(".partial"), &failed);
     if (kept.isEmpty()) {
         discard();
         return {};

@@ -87,11 +87,11 @@ private:
     bool reservationIntact() const;
     void removeReservation();
     void closeAll();
-    // Renames the temporary onto stem + tag + ext, then stem + tag + "0" + ext, ... never
-    // replacing anything, with the stem shortened where the name would be too long for the
-    // file system; returns the name it got, or an empty text.
-    QString renameToFreeName(const QString& stem, const QString& tag, const QString& ext,
-                             int* error);
+    // Renames the temporary onto the reserved name with tag before its extension
+    // ("clip" + tag + ".avi"), then "clip" + tag + "0.avi", ... never replacing anything,
+    // with the stem shortened where the name would be too long for the file system;
+    // returns the name it got, or an empty text.
+    QString renameToFreeName(const QString& tag, int* error);
 
     int m_folder = -1;
     int m_file = -1;
