@@ -25,6 +25,7 @@ QString RunReport::reasonFor(const ConvertResult& result) {
     case ConvertResult::Kind::Unreadable:
         return result.refusal;
     case ConvertResult::Kind::Unsupported:
+    case ConvertResult::Kind::Unsuited:
         return result.refusal;
     case ConvertResult::Kind::Skipped:
         return QString();

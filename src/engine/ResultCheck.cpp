@@ -35,6 +35,11 @@ bool CarriesVideo(const AVOutputFormat* format) {
     return !coverOnly;
 }
 
+const AVOutputFormat* MuxerNamed(const QString& format) {
+    return format.isEmpty() ? nullptr
+                            : Av().av_guess_format(format.toUtf8().constData(), nullptr, nullptr);
+}
+
 } // namespace
 
 MediaHeader MediaHeader::read(const QString& path) {
@@ -99,10 +104,7 @@ QString CheckResult(const MediaHeader& source, const MediaHeader& result, const 
         return QStringLiteral("the result cannot be read as a video or sound file");
     if (stillImage)
         return {};
-    const AVOutputFormat* muxer =
-        format.isEmpty() ? nullptr
-                         : Av().av_guess_format(format.toUtf8().constData(), nullptr, nullptr);
-    if (muxer != nullptr) {
+    if (const AVOutputFormat* muxer = MuxerNamed(format)) {
         if (source.hasVideo && CarriesVideo(muxer) && !result.hasVideo)
             return QStringLiteral("the result holds no pictures, though the source has them");
         if (source.hasAudio && muxer->audio_codec != AV_CODEC_ID_NONE && !result.hasAudio)
@@ -124,6 +126,25 @@ QString CheckResult(const MediaHeader& source, const MediaHeader& result, const 
                 .arg(Seconds(result.durationUs), Seconds(expected));
     }
     return {};
+}
+
+QString NothingToConvert(const MediaHeader& source, const QString& format, bool stillImage) {
+    const AVOutputFormat* muxer = MuxerNamed(format);
+    if (muxer == nullptr)
+        return {};
+    // What FFmpeg picks from a source on its own: a stream of each kind the format has a
+    // codec for. With none of them the transcoder would start, write nothing and fail in
+    // its own words.
+    const bool pictures = stillImage || CarriesVideo(muxer);
+    const bool sound = !stillImage && muxer->audio_codec != AV_CODEC_ID_NONE;
+    if ((pictures && source.hasVideo) || (sound && source.hasAudio))
+        return {};
+    if (sound && !pictures)
+        return QStringLiteral("the source has no sound, and the format chosen holds sound only");
+    if (pictures && !sound)
+        return QStringLiteral(
+            "the source has no moving pictures, and the format chosen holds pictures only");
+    return QStringLiteral("the source holds neither pictures nor sound");
 }
 
 } // namespace clipvane

@@ -38,4 +38,10 @@ struct MediaHeader {
 QString CheckResult(const MediaHeader& source, const MediaHeader& result, const QString& format,
                     bool stillImage);
 
+// Why a source cannot be converted to `format` at all, told before anything is written:
+// it has none of the kinds of stream the format holds (sound for a format of sound only,
+// moving pictures for an animated picture or a still). Empty when it has some of them, or
+// when the format is not known here. A cover picture is no moving picture.
+QString NothingToConvert(const MediaHeader& source, const QString& format, bool stillImage);
+
 } // namespace clipvane

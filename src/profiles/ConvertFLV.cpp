@@ -188,6 +188,19 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
         result.refusal = format.refusal;
         return result;
     }
+    // The muxer that writes the result, by its short name, for the checks before and after.
+    const QString muxer = format.muxer.isEmpty() ? forcedFormat.section(u' ', 0, 0) : format.muxer;
+    // A source with nothing the format holds (a silent film for a sound format, a song for
+    // an animated picture) is told so in plain words, before a name is reserved.
+    if (sourceFacts) {
+        const QString lack =
+            NothingToConvert(MediaHeader::of(*sourceFacts), muxer, format.stillImage);
+        if (!lack.isEmpty()) {
+            result.kind = ConvertResult::Kind::Unsuited;
+            result.refusal = lack;
+            return result;
+        }
+    }
     QString prefix;
     trap.step(684, [&] { prefix = OutputName::folderPrefix(sourcePath, values, base); });
 
@@ -282,9 +295,7 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
         result.kind = ConvertResult::Kind::Converted;
         result.outcome = converter.lastOutcome();
     }
-    settle(result, output, sourcePath, sourceFacts,
-           format.muxer.isEmpty() ? forcedFormat.section(u' ', 0, 0) : format.muxer,
-           format.stillImage);
+    settle(result, output, sourcePath, sourceFacts, muxer, format.stillImage);
     return result;
 }
 

@@ -17,6 +17,7 @@ struct ConvertResult {
         Unwritable,     // the output file could not be created; see refusal
         Unreadable,     // the source is no media file the transcoder can read; see refusal
         Unsupported,    // the profile's format cannot be written as one file; see refusal
+        Unsuited,       // the source has nothing the profile's format holds; see refusal
         Skipped,        // its result existed already (destination); nothing converted
     };
 
@@ -24,7 +25,7 @@ struct ConvertResult {
     QString destination;       // the chosen output path, when one was found
     ConversionOutcome outcome; // for Converted (Cancelled when the converter was destroyed)
     QString refusal;           // the converter's own message, for Refused; the reason,
-                               // for Unwritable, Unreadable and Unsupported
+                               // for Unwritable, Unreadable, Unsupported and Unsuited
     // For Converted: why a conversion the transcoder finished still failed (the result
     // could not be put in place, or it is not what the profile asked for). Empty when it
     // did not, or when the transcoder's own report tells why.

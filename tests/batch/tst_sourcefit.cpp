@@ -130,6 +130,10 @@ private slots:
     void cleanupTestCase();
     void resultPlaysRight_data();
     void resultPlaysRight();
+    // A source with nothing the profile's format holds is told so in plain words, and
+    // leaves nothing in the output folder; one with part of it converts.
+    void sourceWithNothingTheFormatHolds_data();
+    void sourceWithNothingTheFormatHolds();
 
 private:
     QString sourceOf(SourceKind kind);
@@ -358,6 +362,59 @@ void TestSourceFit::resultPlaysRight() {
     } else {
         QCOMPARE(subtitles.size(), 1);
         QCOMPARE(subtitles.first().value("codec_name").toString(), subtitle);
+    }
+}
+
+void TestSourceFit::sourceWithNothingTheFormatHolds_data() {
+    QTest::addColumn<SourceKind>("kind");
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("lack"); // "": converts
+
+    using K = SourceKind;
+    const QString noSound =
+        QStringLiteral("the source has no sound, and the format chosen holds sound only");
+    const QString noPictures = QStringLiteral(
+        "the source has no moving pictures, and the format chosen holds pictures only");
+    QTest::newRow("silent film to mp3") << K::Silent << "MP3 Sound (MP3)" << noSound;
+    QTest::newRow("silent film to ipod mp3") << K::Silent << "iPOD Shuffle (MP3)" << noSound;
+    QTest::newRow("silent film to wav") << K::Silent << "WAVE Sound (WAV)" << noSound;
+    QTest::newRow("song with a cover to gif")
+        << K::CoverArt << "Animated GIF (Same as Input) GIF" << noPictures;
+    QTest::newRow("silent film to avi") << K::Silent << "AVI (MPEG4-DivX-Compatible)"
+                                        << "";
+    QTest::newRow("silent film to gif") << K::Silent << "Animated GIF (64x48) GIF"
+                                        << "";
+    QTest::newRow("song with a cover to mp3") << K::CoverArt << "MP3 Sound (MP3)"
+                                              << "";
+}
+
+void TestSourceFit::sourceWithNothingTheFormatHolds() {
+    QFETCH(SourceKind, kind);
+    QFETCH(QString, profile);
+    QFETCH(QString, lack);
+
+    const QString source = sourceOf(kind);
+    QVERIFY(!source.isEmpty());
+    const QString out = m_work.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(out));
+    ProfileFormValues values = firstStartValues();
+    values.Option3 = true;
+    values.Text2 = out;
+    QTimer timer;
+    NullProgress progress;
+    Avc avc(&timer, &progress);
+    const ConvertResult result = ConvertFile(source, profile, values, avc, ConvertFLVMessages{});
+    const QStringList left =
+        QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    if (lack.isEmpty()) {
+        QVERIFY2(result.kind == ConvertResult::Kind::Converted &&
+                     result.outcome.kind == ConversionOutcome::Kind::Finished,
+                 qPrintable(result.refusal + result.problem + result.outcome.errorTail.right(500)));
+        QCOMPARE(left.size(), 1);
+    } else {
+        QCOMPARE(result.kind, ConvertResult::Kind::Unsuited);
+        QCOMPARE(result.refusal, lack);
+        QCOMPARE(left, QStringList());
     }
 }
 

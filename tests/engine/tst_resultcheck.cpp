@@ -44,6 +44,9 @@ private slots:
     // reading, so both readings must tell the same of every kind of file.
     void sourceFactsTellWhatTheHeaderTells_data();
     void sourceFactsTellWhatTheHeaderTells();
+    // A source with none of what the format holds is told before anything is written.
+    void nothingToConvert_data();
+    void nothingToConvert();
 };
 
 void TestResultCheck::verdict_data() {
@@ -108,6 +111,44 @@ void TestResultCheck::verdict() {
     QFETCH(bool, still);
     QFETCH(QString, problem);
     QCOMPARE(CheckResult(source, result, format, still), problem);
+}
+
+void TestResultCheck::nothingToConvert_data() {
+    QTest::addColumn<MediaHeader>("source");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("still");
+    QTest::addColumn<QString>("lack");
+
+    const MediaHeader film = Header(60, true, true);
+    const MediaHeader silent = Header(60, true, false);
+    const MediaHeader song = Header(60, false, true);
+    const MediaHeader neither = Header(60, false, false);
+    const QString noSound =
+        QStringLiteral("the source has no sound, and the format chosen holds sound only");
+    const QString noPictures = QStringLiteral(
+        "the source has no moving pictures, and the format chosen holds pictures only");
+    QTest::newRow("film to a film") << film << "avi" << false << "";
+    QTest::newRow("film to sound") << film << "mp3" << false << "";
+    QTest::newRow("film to a GIF") << film << "gif" << false << "";
+    QTest::newRow("silent film to a film") << silent << "mp4" << false << "";
+    QTest::newRow("song to a film") << song << "asf" << false << "";
+    QTest::newRow("silent film to MP3 (its pictures are covers)")
+        << silent << "mp3" << false << noSound;
+    QTest::newRow("silent film to WAV") << silent << "wav" << false << noSound;
+    QTest::newRow("song to a GIF") << song << "gif" << false << noPictures;
+    QTest::newRow("song to a still") << song << "image2" << true << noPictures;
+    QTest::newRow("film to a still") << film << "image2" << true << "";
+    QTest::newRow("neither, to a film")
+        << neither << "matroska" << false << "the source holds neither pictures nor sound";
+    QTest::newRow("format not known here") << song << "" << false << "";
+}
+
+void TestResultCheck::nothingToConvert() {
+    QFETCH(MediaHeader, source);
+    QFETCH(QString, format);
+    QFETCH(bool, still);
+    QFETCH(QString, lack);
+    QCOMPARE(NothingToConvert(source, format, still), lack);
 }
 
 void TestResultCheck::sourceFactsTellWhatTheHeaderTells_data() {

@@ -28,6 +28,7 @@ enum class SourceKind {
     Attached,   // the same with a font attached, as subtitled films often carry (Matroska)
     Extras,     // a data (time code) stream beside picture and sound (MOV)
     CoverArt,   // sound only, with a cover picture, as songs carry (MP3)
+    Silent,     // pictures only, no sound track at all
 };
 
 constexpr int kSourceSeconds = 2;
@@ -204,6 +205,8 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
                                     detail::Lavfi(QStringLiteral("color=red:size=64x64")), "-map",
                                     "0:a", "-map", "1:v", "-frames:v", "1", "-c:v", "png",
                                     "-disposition:v", "attached_pic", "-c:a", "libmp3lame", path});
+    case SourceKind::Silent:
+        return RunToEnd(ffmpeg, head + picture + x264 + QStringList{"-pix_fmt", "yuv420p", path});
     }
     return false;
 }
