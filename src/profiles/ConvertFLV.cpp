@@ -140,9 +140,8 @@ std::optional<QString> ExistingResult(const QString& sourcePath, const QString& 
     const std::optional<ProfileRow> row = ProfileTable::rowFor(profile, values);
     if (!row)
         return std::nullopt;
-    const QString name =
-        NormalizePath(OutputName::folderPrefix(sourcePath, values, base) +
-                      OutputName::trimBlanks(OutputName::baseName(sourcePath)) + row->extension);
+    const QString name = OutputName::resultName(OutputName::folderPrefix(sourcePath, values, base),
+                                                OutputName::baseName(sourcePath), row->extension);
     // A run into this folder that was killed left its temporaries and the empty files
     // that reserved its results' names; those names are free again.
     const QString folder = FolderOfPath(name);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include <fcntl.h>
@@ -66,15 +67,27 @@ bool OutputName::isSource(const QString& candidate, const QString& sourcePath) {
     return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath()) == QDir::cleanPath(source);
 }
 
+QString OutputName::fittingName(const QString& prefix, QString base, const QString& tail) {
+    while (!base.isEmpty() && LocalNameBytes(prefix + base + tail).size() > NAME_MAX) {
+        const qsizetype size = base.size();
+        const bool pair =
+            size > 1 && base.at(size - 1).isLowSurrogate() && base.at(size - 2).isHighSurrogate();
+        base.chop(pair ? 2 : 1);
+    }
+    return prefix + base + tail;
+}
+
+QString OutputName::resultName(const QString& prefix, const QString& baseName,
+                               const QString& extension, int number) {
+    const QString tail = (number < 0 ? QString() : QString::number(number)) + extension;
+    return NormalizePath(prefix + fittingName(QString(), trimBlanks(baseName), tail));
+}
+
 std::optional<QString> OutputName::findFree(const QString& prefix, const QString& baseName,
                                             const QString& extension,
                                             const std::function<bool(const QString&)>& taken) {
-    const QString stem = trimBlanks(baseName);
-    QString candidate = NormalizePath(prefix + stem + extension);
-    if (!taken(candidate))
-        return candidate;
-    for (int number = 0; number <= kLastNumber; ++number) {
-        candidate = NormalizePath(prefix + stem + QString::number(number) + extension);
+    for (int number = -1; number <= kLastNumber; ++number) {
+        const QString candidate = resultName(prefix, baseName, extension, number);
         if (!taken(candidate))
             return candidate;
     }

@@ -42,6 +42,19 @@ public:
     // True when the candidate is the source file itself.
     static bool isSource(const QString& candidate, const QString& sourcePath);
 
+    // prefix + base + tail, with as much of base as lets the name fit in NAME_MAX bytes: the
+    // file system refuses a longer name, and a name near the limit (a long title in a
+    // script of three-byte characters) reaches it as soon as anything is added to it. A
+    // character is never cut in two: a surrogate pair goes as a whole, a byte of a name
+    // that is not UTF-8 (a lone surrogate) as itself.
+    static QString fittingName(const QString& prefix, QString base, const QString& tail);
+
+    // The candidate in the folder prefix for a source's base name: the base name trimmed
+    // of blanks, the number when there is one (number < 0: none) and the extension, the
+    // base name shortened where the whole would not fit in a file name.
+    static QString resultName(const QString& prefix, const QString& baseName,
+                              const QString& extension, int number = -1);
+
     // The first candidate that is not taken, or no value when every one is.
     static std::optional<QString>
     findFree(const QString& prefix, const QString& baseName, const QString& extension,

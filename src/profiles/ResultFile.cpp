@@ -60,21 +60,6 @@ QString ErrorText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// prefix + base + tail, with as much of base as lets the name fit in NAME_MAX bytes: the
-// file system refuses a longer name, and a name near the limit (a long title in a script
-// of three-byte characters) reaches it as soon as anything is added to it. A character is
-// never cut in two: a surrogate pair goes as a whole, a byte of a name that is not UTF-8
-// (a lone surrogate) as itself.
-QString FittingName(const QString& prefix, QString base, const QString& tail) {
-    while (!base.isEmpty() && LocalNameBytes(prefix + base + tail).size() > NAME_MAX) {
-        const qsizetype size = base.size();
-        const bool pair =
-            size > 1 && base.at(size - 1).isLowSurrogate() && base.at(size - 2).isHighSurrogate();
-        base.chop(pair ? 2 : 1);
-    }
-    return prefix + base + tail;
-}
-
 // Removes the empty file a run that has ended reserved its result's name with, given the
 // run's temporary (named after the result) and what stat said of it before it was removed.
 void RemoveDeadReservation(int folder, const QString& temporary, const struct stat& written) {
@@ -188,7 +173,7 @@ QString ResultFile::renameToFreeName(const QString& tag, int* error) {
     const QByteArray from = LocalNameBytes(m_temporary);
     *error = 0;
     for (int number = -1; number <= OutputName::kLastNumber; ++number) {
-        const QString candidate = FittingName(
+        const QString candidate = OutputName::fittingName(
             QString(), stem, tag + (number < 0 ? QString() : QString::number(number)) + ext);
         const int failed = RenameNoReplace(m_folder, from, LocalNameBytes(candidate));
         if (failed == 0)
@@ -276,7 +261,7 @@ QString ResultFile::temporaryName(const QString& resultName, const QString& host
                                   quint64 number) {
     const QString tail =
         kTemporaryTag + host + QStringLiteral("-%1-%2").arg(pid).arg(number) + kTemporarySuffix;
-    return FittingName(QStringLiteral("."), resultName, tail);
+    return OutputName::fittingName(QStringLiteral("."), resultName, tail);
 }
 
 std::optional<ResultFile::Owner> ResultFile::ownerOf(const QString& fileName) {

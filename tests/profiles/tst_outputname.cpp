@@ -42,6 +42,8 @@ private slots:
     void blanksAreTrimmed();
     void givesUpAfterTheLastNumber();
     void extensionIsAppendedAsItStands();
+    void longNamesAreShortenedToFit_data();
+    void longNamesAreShortenedToFit();
     void reserveCreatesExclusively_data();
     void reserveCreatesExclusively();
 };
@@ -228,6 +230,41 @@ void TestOutputName::extensionIsAppendedAsItStands() {
     QCOMPARE(*OutputName::findFree("/out/", "clip", ".GIF", never),
              QStringLiteral("/out/clip.GIF"));
     QCOMPARE(*OutputName::findFree("", "clip", ".avi", never), QStringLiteral("clip.avi"));
+}
+
+// A name at the file system's limit still gets a free name, and so does one the extension
+// takes over the limit: the base name gives way, never the number or the extension.
+void TestOutputName::longNamesAreShortenedToFit_data() {
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<int>("taken"); // names taken in turn before the one asked for
+    QTest::addColumn<QString>("expected");
+
+    const QString a251(251, u'a');
+    const QString wide = QString(84, QChar(0x65E5)); // 252 bytes in UTF-8
+    QTest::newRow("at the limit, free") << a251 << 0 << a251 + ".avi";
+    QTest::newRow("at the limit, taken") << a251 << 1 << a251.left(250) + "0.avi";
+    QTest::newRow("at the limit, ten taken") << a251 << 11 << a251.left(249) + "10.avi";
+    QTest::newRow("over the limit with the extension") << QString(253, u'a') << 0 << a251 + ".avi";
+    QTest::newRow("three-byte characters") << wide << 0 << wide.left(83) + ".avi";
+    QTest::newRow("three-byte characters, taken") << wide << 1 << wide.left(83) + "0.avi";
+}
+
+void TestOutputName::longNamesAreShortenedToFit() {
+    QFETCH(QString, base);
+    QFETCH(int, taken);
+    QFETCH(QString, expected);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const QString prefix = out.path() + u'/';
+    const QString source = QStringLiteral("/v/") + base + QStringLiteral(".ts");
+    for (int i = 0; i < taken; ++i)
+        QCOMPARE(OutputName::reserve(freeNameIn(prefix, source, ".avi")),
+                 OutputName::Claim::Reserved);
+    const QString name = freeNameIn(prefix, source, ".avi");
+    QCOMPARE(name, prefix + expected);
+    QString error;
+    QCOMPARE(OutputName::reserve(name, &error), OutputName::Claim::Reserved);
+    QCOMPARE(error, QString());
 }
 
 // A claim creates the file only where nothing stands, and never writes to what is there.
