@@ -75,4 +75,12 @@ const LibAv& Av();
 // Whether the libraries have been opened in this process.
 bool AvOpened();
 
+// Whether the library guessed an opened file's length rather than read it: from the bit
+// rate and the size, or from the first and the last time stamp of an MPEG program or
+// transport stream, whose stamps can jump anywhere between.
+inline bool LengthIsGuessed(const AVFormatContext* context) {
+    return context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE ||
+           context->duration_estimation_method == AVFMT_DURATION_FROM_PTS;
+}
+
 } // namespace clipvane

@@ -157,7 +157,7 @@ MediaRead Examine(AVFormatContext* raw) {
     facts.container = NameOrEmpty(raw->iformat ? raw->iformat->name : nullptr);
     if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0)
         facts.durationSeconds = static_cast<double>(raw->duration) / AV_TIME_BASE;
-    facts.durationGuessed = raw->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    facts.durationGuessed = LengthIsGuessed(raw);
 
     int firstAudio = -1;
     for (unsigned i = 0; i < raw->nb_streams; ++i) {

@@ -29,8 +29,10 @@ struct MediaFacts {
     QList<Stream> streams;
     QString container;          // the demuxer's short name, e.g. "mov,mp4,m4a,3gp,3g2,mj2"
     double durationSeconds = 0; // 0 when the file does not say
-    // The length was guessed from the bit rate and the file's size (a sound file with a
-    // varying rate and no index), not read from the file.
+    // The length was not read from the file but guessed: from the bit rate and the
+    // file's size (a sound file with a varying rate and no index), or from the first and
+    // the last time stamp of an MPEG program or transport stream, whose stamps can jump
+    // anywhere between (a broadcast recording, clips joined end to end).
     bool durationGuessed = false;
     // How long the main picture and the default audio track last on their own, 0 when
     // the file does not say. They can differ from the file's length and from each other

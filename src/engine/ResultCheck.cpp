@@ -64,7 +64,7 @@ MediaHeader MediaHeader::read(const QString& path) {
     header.readable = true;
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
         header.durationUs = Av().av_rescale(context->duration, 1000000, AV_TIME_BASE);
-    header.durationGuessed = context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    header.durationGuessed = LengthIsGuessed(context);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
         switch (stream->codecpar->codec_type) {
@@ -81,6 +81,12 @@ MediaHeader MediaHeader::read(const QString& path) {
     }
     Av().avformat_close_input(&context);
     return header;
+}
+
+qint64 MediaHeader::picturesAndSoundUs() const {
+    if ((hasVideo && videoDurationUs < 0) || (hasAudio && audioDurationUs < 0))
+        return -1;
+    return std::max(hasVideo ? videoDurationUs : -1, hasAudio ? audioDurationUs : -1);
 }
 
 MediaHeader MediaHeader::of(const MediaFacts& facts) {
@@ -115,8 +121,13 @@ QString CheckResult(const MediaHeader& source, const MediaHeader& result, const 
     // The sound can run on after the last picture, or the pictures after the sound: a
     // result of one of them lasts as long as that stream, not as the whole source.
     qint64 expected = source.durationUs;
-    if (source.hasVideo && source.hasAudio && result.hasVideo != result.hasAudio)
+    if (source.hasVideo && source.hasAudio && result.hasVideo != result.hasAudio) {
         expected = result.hasVideo ? source.videoDurationUs : source.audioDurationUs;
+    } else if (const qint64 media = source.picturesAndSoundUs(); media > 0 && media < expected) {
+        // The file can run on past its pictures and sound: a subtitle track whose last
+        // line comes later, which a result without subtitles does not keep.
+        expected = media;
+    }
     if (expected > 0 && !source.durationGuessed && result.durationUs >= 0) {
         const qint64 tolerance =
             std::max<qint64>(1000000, static_cast<qint64>(std::llround(expected * 0.02)));

@@ -13,14 +13,18 @@ struct MediaFacts;
 struct MediaHeader {
     bool readable = false;
     qint64 durationUs = -1; // -1: not known
-    // The length was guessed from the bit rate and the file's size (a sound file with a
-    // varying rate and no index): no measure to hold a result to.
+    // The length was guessed (see MediaFacts::durationGuessed): no measure to hold a
+    // result to.
     bool durationGuessed = false;
     bool hasVideo = false; // moving pictures (a cover picture does not count)
     bool hasAudio = false;
     // How long the pictures and the sound last on their own; -1: not known.
     qint64 videoDurationUs = -1;
     qint64 audioDurationUs = -1;
+
+    // How long the pictures and the sound it has last, the longer of the two; -1 when
+    // the length of one of them is not known.
+    qint64 picturesAndSoundUs() const;
 
     static MediaHeader read(const QString& path);
     // The same, from what was read of a source before its conversion: a source is
@@ -30,10 +34,10 @@ struct MediaHeader {
 
 // Why a result the transcoder finished is not the conversion of its source; empty when
 // it is. The result must be readable, hold the kinds of stream the profile asked for
-// that the source has, and not be shorter than the source by more than a second or 2 %,
-// whichever is larger. A result that carries only the pictures or only the sound of a
-// source with both is held to the length of that stream (not checked when the source
-// does not tell it). `format` is the muxer that wrote it (its short name); a still
+// that the source has, and not be shorter than the source's pictures and sound by more
+// than a second or 2 %, whichever is larger. A result that carries only the pictures or
+// only the sound of a source with both is held to the length of that stream (not checked
+// when the source does not tell it). `format` is the muxer that wrote it (its short name); a still
 // picture is checked for readability only.
 QString CheckResult(const MediaHeader& source, const MediaHeader& result, const QString& format,
                     bool stillImage);

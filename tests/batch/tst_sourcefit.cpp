@@ -233,6 +233,17 @@ void TestSourceFit::resultPlaysRight_data() {
                                           << "" << false << false << true << 2 << "";
     QTest::newRow("data stream to ipod") << K::Extras << "iPOD Video (320x240) MPEG4"
                                          << "" << false << true << true << 2 << "";
+    // What the file holds besides its pictures and sound, or time stamps that jump, are
+    // no damage: such a source converts.
+    QTest::newRow("subtitle past the end to avi")
+        << K::LateSubtitle << "AVI (MPEG4-XviD-Compatible)"
+        << "" << false << false << true << 2 << "";
+    QTest::newRow("subtitle past the end to mp3") << K::LateSubtitle << "MP3 Sound (MP3)"
+                                                  << "" << false << false << true << 2 << "";
+    QTest::newRow("joined streams to mpeg") << K::JoinedStreams << "MPEG (Max Compatible)"
+                                            << "" << false << false << true << 2 << "";
+    QTest::newRow("joined streams to gif") << K::JoinedStreams << "Animated GIF (64x48) GIF"
+                                           << "" << false << false << false << 0 << "";
     // A song's cover picture is not made a film of: the result is the sound.
     QTest::newRow("song with a cover to iphone") << K::CoverArt << "iPhone Video"
                                                  << "" << false << false << true << 0 << "";

@@ -100,6 +100,17 @@ void TestResultCheck::verdict_data() {
         << Header(60, true, false) << Header(60, true, false) << "avi" << false << "";
     QTest::newRow("one picture of a film")
         << film << Header(0.04, true, false) << "image2" << true << "";
+    // The pictures and the sound are the measure, not what else the file holds.
+    QTest::newRow("subtitles that run on past the film")
+        << Film(52, 3, 3) << Header(3.02, true, true) << "avi" << false << "";
+    QTest::newRow("a film that ends early, its streams' lengths told")
+        << Film(60, 60, 59) << Header(36, true, true) << "avi" << false
+        << "the result is 36 s long, the source 60 s: the source is damaged or ends early";
+    QTest::newRow("a stream's length not told: the whole file's")
+        << Film(52, -1, 3) << Header(3, true, true) << "avi" << false
+        << "the result is 3 s long, the source 52 s: the source is damaged or ends early";
+    QTest::newRow("streams told longer than the file")
+        << Film(10, 12, 12) << Header(10, true, true) << "avi" << false << "";
     QTest::newRow("nothing in it") << Header(60, false, false) << Header(60, false, false) << "avi"
                                    << false << "the result holds neither pictures nor sound";
 }
@@ -154,27 +165,32 @@ void TestResultCheck::nothingToConvert() {
 void TestResultCheck::sourceFactsTellWhatTheHeaderTells_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("guessed");
 
     const QStringList picture = {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2"};
     const QStringList tone = {"-f", "lavfi", "-i", "sine=frequency=440:duration=2"};
-    QTest::newRow("film with sound") << "film.mkv" << (picture + tone);
-    QTest::newRow("silent film") << "silent.mp4" << picture;
+    QTest::newRow("film with sound") << "film.mkv" << (picture + tone) << false;
+    QTest::newRow("silent film") << "silent.mp4" << picture << false;
     // No index and a varying rate: the length can only be guessed from the bit rate.
     QTest::newRow("sound with a guessed length")
-        << "tone.mp3"
-        << (tone + QStringList{"-c:a", "libmp3lame", "-q:a", "4", "-write_xing", "0"});
+        << "tone.mp3" << (tone + QStringList{"-c:a", "libmp3lame", "-q:a", "4", "-write_xing", "0"})
+        << true;
+    // Only the first and the last time stamps tell a transport stream's length.
+    QTest::newRow("transport stream") << "film.ts" << (picture + tone) << true;
     QTest::newRow("sound with a cover picture")
         << "cover.mp3"
         << (tone + QStringList{"-f", "lavfi", "-i", "color=red:size=64x64:duration=1", "-map",
                                "0:a", "-map", "1:v", "-frames:v", "1", "-c:v", "png",
-                               "-disposition:v", "attached_pic"});
+                               "-disposition:v", "attached_pic"})
+        << false;
     QTest::newRow("a name that reads as a protocol")
-        << "concat:film.mkv|other.mkv" << (picture + tone);
+        << "concat:film.mkv|other.mkv" << (picture + tone) << false;
 }
 
 void TestResultCheck::sourceFactsTellWhatTheHeaderTells() {
     QFETCH(QString, name);
     QFETCH(QStringList, arguments);
+    QFETCH(bool, guessed);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(name);
@@ -183,6 +199,7 @@ void TestResultCheck::sourceFactsTellWhatTheHeaderTells() {
                                QStringList{"-f",
                                            name.endsWith(".mp3")   ? "mp3"
                                            : name.endsWith(".mp4") ? "mp4"
+                                           : name.endsWith(".ts")  ? "mpegts"
                                                                    : "matroska",
                                            path}));
 
@@ -206,8 +223,7 @@ void TestResultCheck::sourceFactsTellWhatTheHeaderTells() {
         qAbs(fromFacts.durationUs - header.durationUs) <= 1000,
         qPrintable(
             QStringLiteral("%1 against %2 us").arg(fromFacts.durationUs).arg(header.durationUs)));
-    if (name == QLatin1String("tone.mp3"))
-        QVERIFY(header.durationGuessed);
+    QCOMPARE(header.durationGuessed, guessed);
     if (name == QLatin1String("cover.mp3"))
         QVERIFY(!header.hasVideo);
 }

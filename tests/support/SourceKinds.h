@@ -13,22 +13,24 @@ namespace clipvane::test {
 // The kinds of source people convert today, each made small and short with the carried
 // FFmpeg's own generators and encoders.
 enum class SourceKind {
-    Plain,      // 8-bit 4:2:0, square pixels, landscape, SDR, stereo: today's test clip
-    Hlg10,      // x265 10-bit, BT.2020 with the HLG transfer
-    Pq10,       // x265 10-bit, BT.2020 with the PQ transfer, made from SdrOfPq
-    SdrOfPq,    // the SDR clip the PQ one is made from
-    H264422,    // x264 10-bit 4:2:2
-    Anamorphic, // MPEG-2 360x240 with 32:27 pixels (shown 16:9)
-    Vfr,        // variable frame rate: 30 fps, then 7.5, then 30 again
-    Portrait,   // stored 240x320
-    Rotated,    // stored 320x240, display matrix turns it a quarter clockwise
-    Surround,   // 5.1 sound with the tone in the centre channel only
-    TwoAudio,   // a silent 5.1 track, then the default stereo track with the tone
-    Subtitled,  // a text subtitle track beside picture and sound (Matroska)
-    Attached,   // the same with a font attached, as subtitled films often carry (Matroska)
-    Extras,     // a data (time code) stream beside picture and sound (MOV)
-    CoverArt,   // sound only, with a cover picture, as songs carry (MP3)
-    Silent,     // pictures only, no sound track at all
+    Plain,         // 8-bit 4:2:0, square pixels, landscape, SDR, stereo: today's test clip
+    Hlg10,         // x265 10-bit, BT.2020 with the HLG transfer
+    Pq10,          // x265 10-bit, BT.2020 with the PQ transfer, made from SdrOfPq
+    SdrOfPq,       // the SDR clip the PQ one is made from
+    H264422,       // x264 10-bit 4:2:2
+    Anamorphic,    // MPEG-2 360x240 with 32:27 pixels (shown 16:9)
+    Vfr,           // variable frame rate: 30 fps, then 7.5, then 30 again
+    Portrait,      // stored 240x320
+    Rotated,       // stored 320x240, display matrix turns it a quarter clockwise
+    Surround,      // 5.1 sound with the tone in the centre channel only
+    TwoAudio,      // a silent 5.1 track, then the default stereo track with the tone
+    Subtitled,     // a text subtitle track beside picture and sound (Matroska)
+    Attached,      // the same with a font attached, as subtitled films often carry (Matroska)
+    Extras,        // a data (time code) stream beside picture and sound (MOV)
+    CoverArt,      // sound only, with a cover picture, as songs carry (MP3)
+    Silent,        // pictures only, no sound track at all
+    LateSubtitle,  // a subtitle line long after the pictures and sound end (Matroska)
+    JoinedStreams, // two transport streams joined end to end: the time stamps jump
 };
 
 constexpr int kSourceSeconds = 2;
@@ -205,6 +207,38 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
                                     detail::Lavfi(QStringLiteral("color=red:size=64x64")), "-map",
                                     "0:a", "-map", "1:v", "-frames:v", "1", "-c:v", "png",
                                     "-disposition:v", "attached_pic", "-c:a", "libmp3lame", path});
+    case SourceKind::LateSubtitle: {
+        const QString srt = path + QStringLiteral(".srt");
+        QFile text(srt);
+        if (!text.open(QIODevice::WriteOnly))
+            return false;
+        text.write("1\n00:00:00,000 --> 00:00:01,500\nHello there\n\n"
+                   "2\n00:00:50,000 --> 00:00:52,000\nLong after\n\n");
+        text.close();
+        const bool made = RunToEnd(ffmpeg, head + picture + tone + QStringList{"-i", srt} + x264 +
+                                               aac + QStringList{"-c:s", "srt", path});
+        QFile::remove(srt);
+        return made;
+    }
+    case SourceKind::JoinedStreams: {
+        // The second part's stamps start long before the first part's: as a recorder
+        // that restarts its clock leaves them.
+        QByteArray joined;
+        for (const char* offset : {"5000", "100"}) {
+            const QString part = path + QStringLiteral(".part.ts");
+            QFile file(part);
+            if (!RunToEnd(ffmpeg, head + picture + tone +
+                                      QStringList{"-c:v", "mpeg2video", "-c:a", "mp2",
+                                                  "-output_ts_offset", offset, part}) ||
+                !file.open(QIODevice::ReadOnly))
+                return false;
+            joined += file.readAll();
+            file.close();
+            file.remove();
+        }
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(joined) == joined.size();
+    }
     case SourceKind::Silent:
         return RunToEnd(ffmpeg, head + picture + x264 + QStringList{"-pix_fmt", "yuv420p", path});
     }
@@ -218,7 +252,10 @@ inline QString SourceFileName(SourceKind kind, const QString& stem) {
         return stem + QStringLiteral(".mpg");
     case SourceKind::Subtitled:
     case SourceKind::Attached:
+    case SourceKind::LateSubtitle:
         return stem + QStringLiteral(".mkv");
+    case SourceKind::JoinedStreams:
+        return stem + QStringLiteral(".ts");
     case SourceKind::Extras:
         return stem + QStringLiteral(".mov");
     case SourceKind::CoverArt:
