@@ -46,15 +46,23 @@ double RateOf(AVRational rate) {
     return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
 }
 
-// How long a stream lasts, in seconds; 0 when the file does not say. Matroska keeps no
-// length per stream, but its writers note one in the stream's DURATION tag.
+// How long a stream lasts from its first moment to its last, in seconds; 0 when the file
+// does not say. Matroska keeps no length per stream, but its writers note one in the
+// stream's DURATION tag: FFmpeg notes where the stream ends, so a stream that starts late
+// (pictures that begin after the sound) lasts that much less.
 double StreamSeconds(const AVStream* stream) {
-    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.den > 0)
+    if (stream->time_base.den <= 0)
+        return 0;
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
     if (const AVDictionaryEntry* tag = Av().av_dict_get(stream->metadata, "DURATION", nullptr, 0)) {
         int64_t us = 0;
-        if (Av().av_parse_time(&us, tag->value, 1) == 0 && us > 0)
-            return static_cast<double>(us) / 1e6;
+        if (Av().av_parse_time(&us, tag->value, 1) == 0 && us > 0) {
+            double seconds = static_cast<double>(us) / 1e6;
+            if (stream->start_time != AV_NOPTS_VALUE && stream->start_time > 0)
+                seconds -= static_cast<double>(stream->start_time) * av_q2d(stream->time_base);
+            return seconds > 0 ? seconds : 0;
+        }
     }
     return 0;
 }

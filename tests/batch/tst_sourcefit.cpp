@@ -244,6 +244,11 @@ void TestSourceFit::resultPlaysRight_data() {
                                             << "" << false << false << true << 2 << "";
     QTest::newRow("joined streams to gif") << K::JoinedStreams << "Animated GIF (64x48) GIF"
                                            << "" << false << false << false << 0 << "";
+    QTest::newRow("pictures that start late to gif") << K::LateStart << "Animated GIF (64x48) GIF"
+                                                     << "" << false << false << false << 0 << "";
+    QTest::newRow("pictures that start late to avi")
+        << K::LateStart << "AVI (MPEG4-DivX-Compatible)"
+        << "" << false << false << true << 2 << "";
     // A song's cover picture is not made a film of: the result is the sound.
     QTest::newRow("song with a cover to iphone") << K::CoverArt << "iPhone Video"
                                                  << "" << false << false << true << 0 << "";

@@ -31,6 +31,7 @@ enum class SourceKind {
     Silent,        // pictures only, no sound track at all
     LateSubtitle,  // a subtitle line long after the pictures and sound end (Matroska)
     JoinedStreams, // two transport streams joined end to end: the time stamps jump
+    LateStart,     // the pictures begin a second after the sound (Matroska)
 };
 
 constexpr int kSourceSeconds = 2;
@@ -239,6 +240,14 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(joined) == joined.size();
     }
+    case SourceKind::LateStart:
+        return RunToEnd(
+            ffmpeg,
+            head + QStringList{"-itsoffset", "1"} + picture +
+                QStringList{
+                    "-f", "lavfi", "-i",
+                    QStringLiteral("sine=frequency=440:duration=%1").arg(kSourceSeconds + 1)} +
+                x264 + aac + QStringList{path});
     case SourceKind::Silent:
         return RunToEnd(ffmpeg, head + picture + x264 + QStringList{"-pix_fmt", "yuv420p", path});
     }
@@ -253,6 +262,7 @@ inline QString SourceFileName(SourceKind kind, const QString& stem) {
     case SourceKind::Subtitled:
     case SourceKind::Attached:
     case SourceKind::LateSubtitle:
+    case SourceKind::LateStart:
         return stem + QStringLiteral(".mkv");
     case SourceKind::JoinedStreams:
         return stem + QStringLiteral(".ts");
