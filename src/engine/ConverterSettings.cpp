@@ -278,6 +278,13 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f) {
     if (const MediaFacts::Stream* sound = f.stream(f.defaultAudioStream);
         sound && sound->channels > 2 && s.AudioChannels.isEmpty())
         fit.switches << QStringLiteral("-ac") << QStringLiteral("2");
+    // Sound in step with the pictures: FFmpeg writes the sound it decodes back to back, so
+    // a gap in the source's sound (a recording that lost it for a while) brought all that
+    // follows early, and sound that starts after the pictures played from the first
+    // picture on in AVI; a sound file came out short. The gaps and the late start are
+    // filled with silence instead. A track copied as it is cannot be filtered.
+    if (f.hasAudio() && !gif && SplitAtBlanks(s.AudioCodec).value(0) != QLatin1String("copy"))
+        fit.switches << QStringLiteral("-af") << QStringLiteral("aresample=async=1:first_pts=0");
     return fit;
 }
 

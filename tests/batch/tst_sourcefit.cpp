@@ -134,6 +134,10 @@ private slots:
     // leaves nothing in the output folder; one with part of it converts.
     void sourceWithNothingTheFormatHolds_data();
     void sourceWithNothingTheFormatHolds();
+    // Where the source's sound is missing, the result is silent, and what follows keeps
+    // its place beside the pictures.
+    void soundStaysInStep_data();
+    void soundStaysInStep();
 
 private:
     QString sourceOf(SourceKind kind);
@@ -379,6 +383,54 @@ void TestSourceFit::resultPlaysRight() {
         QCOMPARE(subtitles.size(), 1);
         QCOMPARE(subtitles.first().value("codec_name").toString(), subtitle);
     }
+}
+
+void TestSourceFit::soundStaysInStep_data() {
+    QTest::addColumn<SourceKind>("kind");
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<double>("silenceFrom"); // seconds into the result's sound
+    QTest::addColumn<double>("silenceTo");
+
+    using K = SourceKind;
+    QTest::newRow("gap to avi") << K::SoundGap << "AVI (MPEG4-XviD-Compatible)" << 1.0 << 3.0;
+    QTest::newRow("gap to mp4") << K::SoundGap << "Zune MPEG-4 Video" << 1.0 << 3.0;
+    QTest::newRow("gap to mp3") << K::SoundGap << "MP3 Sound (MP3)" << 1.0 << 3.0;
+    QTest::newRow("late sound to avi")
+        << K::LateSound << "AVI (MPEG4-DivX-Compatible)" << 0.0 << 1.0;
+    QTest::newRow("late sound to flv") << K::LateSound << "FLV (Flash Live Video)" << 0.0 << 1.0;
+}
+
+void TestSourceFit::soundStaysInStep() {
+    QFETCH(SourceKind, kind);
+    QFETCH(QString, profile);
+    QFETCH(double, silenceFrom);
+    QFETCH(double, silenceTo);
+
+    const QString source = sourceOf(kind);
+    QVERIFY(!source.isEmpty());
+    const QString out = m_work.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(out));
+    ProfileFormValues values = firstStartValues();
+    values.Option3 = true;
+    values.Text2 = out;
+    QTimer timer;
+    NullProgress progress;
+    Avc avc(&timer, &progress);
+    const ConvertResult result = ConvertFile(source, profile, values, avc, ConvertFLVMessages{});
+    QVERIFY2(result.kind == ConvertResult::Kind::Converted &&
+                 result.outcome.kind == ConversionOutcome::Kind::Finished,
+             qPrintable(result.refusal + result.problem + result.outcome.errorTail.right(500)));
+
+    const QString report =
+        ToolOutput(QStringLiteral(CLIPVANE_FFMPEG),
+                   {"-hide_banner", "-nostdin", "-i", result.destination, "-map", "0:a:0", "-af",
+                    "silencedetect=duration=0.5", "-f", "null", "-"});
+    const QString from = LastMatch(report, QStringLiteral("silence_start: (-?[0-9.]+)"));
+    const QString to = LastMatch(report, QStringLiteral("silence_end: ([0-9.]+)"));
+    const QString told = QStringLiteral("silence from %1 to %2").arg(from, to);
+    QVERIFY2(!from.isEmpty() && !to.isEmpty(), qPrintable(told));
+    QVERIFY2(qAbs(from.toDouble() - silenceFrom) < 0.15, qPrintable(told));
+    QVERIFY2(qAbs(to.toDouble() - silenceTo) < 0.15, qPrintable(told));
 }
 
 void TestSourceFit::sourceWithNothingTheFormatHolds_data() {

@@ -36,6 +36,13 @@ MediaFacts PlainSource(int width = 640, int height = 480) {
     return f;
 }
 
+// What keeps a source's sound in step with its pictures, given to every result with sound.
+const QStringList kSoundInStep{"-af", "aresample=async=1:first_pts=0"};
+
+bool IsGifProfile(const QString& profile) {
+    return profile.startsWith(QLatin1String("Animated GIF"));
+}
+
 ConverterSettings SettingsOf(const QString& profile) {
     ConverterSettings s;
     const std::optional<ProfileRow> row = ProfileTable::rowFor(profile, test::firstStartValues());
@@ -72,7 +79,7 @@ void TestSourceFitArguments::cleanSourceOfTheFramesShapeKeepsTheArguments_data()
 }
 
 // Every profile: a clean source whose shape is the frame's gets exactly the arguments the
-// settings alone give.
+// settings alone give, and, where the result has sound, what keeps it in step.
 void TestSourceFitArguments::cleanSourceOfTheFramesShapeKeepsTheArguments() {
     QFETCH(QString, profile);
     const ConverterSettings s = SettingsOf(profile);
@@ -84,7 +91,11 @@ void TestSourceFitArguments::cleanSourceOfTheFramesShapeKeepsTheArguments() {
         height = size[1].toInt() * 2;
     }
     const MediaFacts source = PlainSource(width, height);
-    QCOMPARE(BuildTranscoderArguments(s, true, &source), BuildTranscoderArguments(s, true));
+    QStringList expected = BuildTranscoderArguments(s, true);
+    if (!IsGifProfile(profile))
+        expected =
+            expected.mid(0, expected.size() - 1) + kSoundInStep + expected.mid(expected.size() - 1);
+    QCOMPARE(BuildTranscoderArguments(s, true, &source), expected);
 }
 
 void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() {
@@ -96,21 +107,21 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     MediaFacts wide = PlainSource(1280, 720);
     QTest::newRow("16:9 into 4:3 is letterboxed")
         << "iPOD Video (320x240) MPEG4" << wide
-        << "scale=320:180,setsar=1,pad=320:240:(ow-iw)/2:(oh-ih)/2:black" << QStringList();
+        << "scale=320:180,setsar=1,pad=320:240:(ow-iw)/2:(oh-ih)/2:black" << kSoundInStep;
     MediaFacts portrait = PlainSource(240, 320);
     QTest::newRow("portrait is pillarboxed, after deinterlacing")
         << "AVI (MPEG4-DivX-Compatible)" << portrait
-        << "yadif,scale=180:240,setsar=1,pad=320:240:(ow-iw)/2:(oh-ih)/2:black" << QStringList();
+        << "yadif,scale=180:240,setsar=1,pad=320:240:(ow-iw)/2:(oh-ih)/2:black" << kSoundInStep;
     MediaFacts turned = PlainSource(320, 240);
     turned.rotation = 90;
     QTest::newRow("turned by the matrix: fitted as shown")
         << "iPhone Video" << turned
-        << "scale=180:240,setsar=1,pad=320:240:(ow-iw)/2:(oh-ih)/2:black" << QStringList();
+        << "scale=180:240,setsar=1,pad=320:240:(ow-iw)/2:(oh-ih)/2:black" << kSoundInStep;
     MediaFacts dvd = PlainSource(720, 480);
     dvd.sarNum = 32;
     dvd.sarDen = 27;
     QTest::newRow("anamorphic kept as shown, square pixels, even sizes")
-        << "WMV(WindowsMedia-Compatible)" << dvd << "yadif,scale=854:480,setsar=1" << QStringList();
+        << "WMV(WindowsMedia-Compatible)" << dvd << "yadif,scale=854:480,setsar=1" << kSoundInStep;
     QTest::newRow("anamorphic before the GIF's own scaling")
         << "Animated GIF (64x48) GIF" << dvd
         << "scale=64:36,setsar=1,pad=64:48:(ow-iw)/2:(oh-ih)/2:black,scale=s=64x48,fps=2,"
@@ -121,7 +132,8 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     deep.pixelFormat = QStringLiteral("yuv422p10le");
     deep.bitDepth = 10;
     QTest::newRow("10-bit 4:2:2 becomes 8-bit 4:2:0")
-        << "QuickTime MOV" << deep << "yadif" << QStringList{"-pix_fmt", "yuv420p"};
+        << "QuickTime MOV" << deep << "yadif"
+        << (QStringList{"-pix_fmt", "yuv420p"} + kSoundInStep);
     QTest::newRow("a GIF makes its own palette from 10-bit")
         << "Animated GIF (Same as Input) GIF" << deep
         << "fps=2,split[pictures][forpalette];[forpalette]palettegen[palette];[pictures]"
@@ -130,7 +142,8 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     QTest::newRow("PSP AVC: its H.264 limits, then 8 bits")
         << "Sony PSP (PSP AVC)" << deep
         << "scale=278:208,setsar=1,pad=368:208:(ow-iw)/2:(oh-ih)/2:black"
-        << QStringList{"-profile:v", "main", "-level:v", "3.0", "-pix_fmt", "yuv420p"};
+        << (QStringList{"-profile:v", "main", "-level:v", "3.0", "-pix_fmt", "yuv420p"} +
+            kSoundInStep);
     MediaFacts pq = deep;
     pq.pixelFormat = QStringLiteral("yuv420p10le");
     pq.transfer = MediaFacts::Transfer::Pq;
@@ -142,8 +155,9 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
         << "yadif,zscale=tin=smpte2084:pin=bt2020:min=bt2020nc:t=linear:npl=100,"
            "format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=mobius:param=0.5:desat=0,"
            "zscale=t=bt709:m=bt709:r=tv,format=yuv420p"
-        << QStringList{"-color_primaries", "bt709", "-color_trc", "bt709",  "-colorspace", "bt709",
-                       "-color_range",     "tv",    "-pix_fmt",   "yuv420p"};
+        << (QStringList{"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
+                        "-color_range", "tv", "-pix_fmt", "yuv420p"} +
+            kSoundInStep);
     MediaFacts tracks = PlainSource();
     MediaFacts::Stream surround;
     surround.index = 1;
@@ -164,25 +178,31 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     tracks.defaultAudioStream = 2;
     QTest::newRow("the default track and the text subtitle, into MP4")
         << "Zune MPEG-4 Video" << tracks << ""
-        << QStringList{"-map", "0:0", "-map", "0:2", "-map", "0:3", "-c:s", "mov_text"};
+        << (QStringList{"-map", "0:0", "-map", "0:2", "-map", "0:3", "-c:s", "mov_text"} +
+            kSoundInStep);
     QTest::newRow("no subtitle into AVI")
         << "Sony PSP (Normal)" << tracks
         << "scale=278:208,setsar=1,pad=368:208:(ow-iw)/2:(oh-ih)/2:black"
-        << QStringList{"-map", "0:0", "-map", "0:2"};
+        << (QStringList{"-map", "0:0", "-map", "0:2"} + kSoundInStep);
     QTest::newRow("a GIF: the picture alone")
         << "Animated GIF (Same as Input) GIF" << tracks
         << "fps=2,split[pictures][forpalette];[forpalette]palettegen[palette];[pictures]"
            "[palette]paletteuse"
         << QStringList{"-map", "0:0"};
     QTest::newRow("sound only: the default track alone")
-        << "MP3 Sound (MP3)" << tracks << "" << QStringList{"-map", "0:2"};
+        << "MP3 Sound (MP3)" << tracks << "" << (QStringList{"-map", "0:2"} + kSoundInStep);
+    MediaFacts silent = PlainSource();
+    silent.streams.removeLast();
+    silent.defaultAudioStream = -1;
+    QTest::newRow("no sound, nothing to keep in step")
+        << "AVI (MPEG4-DivX-Compatible)" << silent << "yadif" << QStringList();
     MediaFacts five = PlainSource();
     five.streams[1].channels = 6;
     QTest::newRow("5.1 mixed to stereo where the profile names no channels")
-        << "iPOD Nano (MP3)" << five << "" << QStringList{"-ac", "2"};
+        << "iPOD Nano (MP3)" << five << "" << (QStringList{"-ac", "2"} + kSoundInStep);
     QTest::newRow("5.1 into the profile's own channel count")
         << "3GP (for Mobile)" << five
-        << "scale=176:132,setsar=1,pad=176:144:(ow-iw)/2:(oh-ih)/2:black" << QStringList();
+        << "scale=176:132,setsar=1,pad=176:144:(ow-iw)/2:(oh-ih)/2:black" << kSoundInStep;
 }
 
 void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches() {

@@ -32,6 +32,8 @@ enum class SourceKind {
     LateSubtitle,  // a subtitle line long after the pictures and sound end (Matroska)
     JoinedStreams, // two transport streams joined end to end: the time stamps jump
     LateStart,     // the pictures begin a second after the sound (Matroska)
+    SoundGap,      // four seconds whose sound is missing from the first to the third (Matroska)
+    LateSound,     // the sound begins a second after the pictures (Matroska)
 };
 
 constexpr int kSourceSeconds = 2;
@@ -248,6 +250,17 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
                     "-f", "lavfi", "-i",
                     QStringLiteral("sine=frequency=440:duration=%1").arg(kSourceSeconds + 1)} +
                 x264 + aac + QStringList{path});
+    case SourceKind::SoundGap:
+        return RunToEnd(ffmpeg,
+                        head +
+                            QStringList{"-f", "lavfi", "-i",
+                                        "testsrc2=size=320x240:rate=30:duration=4", "-f", "lavfi",
+                                        "-i", "sine=frequency=440:sample_rate=48000:duration=4",
+                                        "-af", "aselect='not(between(t,1,3))'"} +
+                            x264 + aac + QStringList{path});
+    case SourceKind::LateSound:
+        return RunToEnd(ffmpeg, head + picture + QStringList{"-itsoffset", "1"} + tone + x264 +
+                                    aac + QStringList{path});
     case SourceKind::Silent:
         return RunToEnd(ffmpeg, head + picture + x264 + QStringList{"-pix_fmt", "yuv420p", path});
     }
@@ -263,6 +276,8 @@ inline QString SourceFileName(SourceKind kind, const QString& stem) {
     case SourceKind::Attached:
     case SourceKind::LateSubtitle:
     case SourceKind::LateStart:
+    case SourceKind::SoundGap:
+    case SourceKind::LateSound:
         return stem + QStringLiteral(".mkv");
     case SourceKind::JoinedStreams:
         return stem + QStringLiteral(".ts");
