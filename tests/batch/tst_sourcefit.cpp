@@ -141,6 +141,11 @@ private slots:
 
 private:
     QString sourceOf(SourceKind kind);
+    // The output folder of the running row, named after it.
+    QString outputFolder() const;
+    // Converts source with profile into the running row's own output folder.
+    ConvertResult convert(const QString& source, const QString& profile,
+                          const ConvertFLVMessages& messages = {});
 
     QTemporaryDir m_transcoderDir;
     QTemporaryDir m_work;
@@ -170,6 +175,23 @@ QString TestSourceFit::sourceOf(SourceKind kind) {
         m_sources.insert(kind, path);
     }
     return m_sources.value(kind);
+}
+
+QString TestSourceFit::outputFolder() const {
+    return m_work.filePath(QString::fromLatin1(QTest::currentDataTag()));
+}
+
+ConvertResult TestSourceFit::convert(const QString& source, const QString& profile,
+                                     const ConvertFLVMessages& messages) {
+    const QString out = outputFolder();
+    QDir().mkpath(out);
+    ProfileFormValues values = firstStartValues();
+    values.Option3 = true;
+    values.Text2 = out;
+    QTimer timer;
+    NullProgress progress;
+    Avc avc(&timer, &progress);
+    return ConvertFile(source, profile, values, avc, messages);
 }
 
 void TestSourceFit::resultPlaysRight_data() {
@@ -278,20 +300,11 @@ void TestSourceFit::resultPlaysRight() {
 
     const QString source = sourceOf(kind);
     QVERIFY(!source.isEmpty());
-    const QString out = m_work.filePath(QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QDir().mkpath(out));
-    ProfileFormValues values = firstStartValues();
-    values.Option3 = true;
-    values.Text2 = out;
-
-    QTimer timer;
-    NullProgress progress;
-    Avc avc(&timer, &progress);
     ConvertFLVMessages messages;
     QStringList shown;
     messages.showMessage = [&](const QString&, const QString& text) { shown << text; };
     messages.reportError = [&](const QString&, const QString& text) { shown << text; };
-    const ConvertResult result = ConvertFile(source, profile, values, avc, messages);
+    const ConvertResult result = convert(source, profile, messages);
     QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
     QVERIFY2(result.kind == ConvertResult::Kind::Converted, qPrintable(result.refusal));
     QVERIFY2(result.outcome.kind == ConversionOutcome::Kind::Finished,
@@ -408,15 +421,7 @@ void TestSourceFit::soundStaysInStep() {
 
     const QString source = sourceOf(kind);
     QVERIFY(!source.isEmpty());
-    const QString out = m_work.filePath(QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QDir().mkpath(out));
-    ProfileFormValues values = firstStartValues();
-    values.Option3 = true;
-    values.Text2 = out;
-    QTimer timer;
-    NullProgress progress;
-    Avc avc(&timer, &progress);
-    const ConvertResult result = ConvertFile(source, profile, values, avc, ConvertFLVMessages{});
+    const ConvertResult result = convert(source, profile);
     QVERIFY2(result.kind == ConvertResult::Kind::Converted &&
                  result.outcome.kind == ConversionOutcome::Kind::Finished,
              qPrintable(result.refusal + result.problem + result.outcome.errorTail.right(500)));
@@ -463,17 +468,9 @@ void TestSourceFit::sourceWithNothingTheFormatHolds() {
 
     const QString source = sourceOf(kind);
     QVERIFY(!source.isEmpty());
-    const QString out = m_work.filePath(QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(QDir().mkpath(out));
-    ProfileFormValues values = firstStartValues();
-    values.Option3 = true;
-    values.Text2 = out;
-    QTimer timer;
-    NullProgress progress;
-    Avc avc(&timer, &progress);
-    const ConvertResult result = ConvertFile(source, profile, values, avc, ConvertFLVMessages{});
+    const ConvertResult result = convert(source, profile);
     const QStringList left =
-        QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     if (lack.isEmpty()) {
         QVERIFY2(result.kind == ConvertResult::Kind::Converted &&
                      result.outcome.kind == ConversionOutcome::Kind::Finished,

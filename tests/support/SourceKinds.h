@@ -102,6 +102,19 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
     const QStringList x265{"-c:v",         "libx265",         "-preset", "ultrafast",
                            "-x265-params", "log-level=error", "-tag:v",  "hvc1"};
 
+    // Picture and sound with a text subtitle track of the lines given (SubRip).
+    const auto subtitled = [&](const QByteArray& lines) {
+        const QString srt = path + QStringLiteral(".srt");
+        QFile text(srt);
+        if (!text.open(QIODevice::WriteOnly) || text.write(lines) != lines.size())
+            return false;
+        text.close();
+        const bool made = RunToEnd(ffmpeg, head + picture + tone + QStringList{"-i", srt} + x264 +
+                                               aac + QStringList{"-c:s", "srt", path});
+        QFile::remove(srt);
+        return made;
+    };
+
     switch (kind) {
     case SourceKind::Plain:
         return RunToEnd(ffmpeg, head + picture + tone + x264 + QStringList{"-pix_fmt", "yuv420p"} +
@@ -171,18 +184,8 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
                 tone + x264 +
                 QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-c:a", "aac", "-ac:a:1",
                             "2", "-disposition:a:0", "0", "-disposition:a:1", "default", path});
-    case SourceKind::Subtitled: {
-        const QString srt = path + QStringLiteral(".srt");
-        QFile text(srt);
-        if (!text.open(QIODevice::WriteOnly))
-            return false;
-        text.write("1\n00:00:00,000 --> 00:00:01,500\nHello there\n\n");
-        text.close();
-        const bool made = RunToEnd(ffmpeg, head + picture + tone + QStringList{"-i", srt} + x264 +
-                                               aac + QStringList{"-c:s", "srt", path});
-        QFile::remove(srt);
-        return made;
-    }
+    case SourceKind::Subtitled:
+        return subtitled("1\n00:00:00,000 --> 00:00:01,500\nHello there\n\n");
     case SourceKind::Attached: {
         // Matroska keeps any file as an attachment; its type is what the mimetype says.
         const QString subtitled = path + QStringLiteral(".subtitled.mkv");
@@ -210,19 +213,9 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
                                     detail::Lavfi(QStringLiteral("color=red:size=64x64")), "-map",
                                     "0:a", "-map", "1:v", "-frames:v", "1", "-c:v", "png",
                                     "-disposition:v", "attached_pic", "-c:a", "libmp3lame", path});
-    case SourceKind::LateSubtitle: {
-        const QString srt = path + QStringLiteral(".srt");
-        QFile text(srt);
-        if (!text.open(QIODevice::WriteOnly))
-            return false;
-        text.write("1\n00:00:00,000 --> 00:00:01,500\nHello there\n\n"
-                   "2\n00:00:50,000 --> 00:00:52,000\nLong after\n\n");
-        text.close();
-        const bool made = RunToEnd(ffmpeg, head + picture + tone + QStringList{"-i", srt} + x264 +
-                                               aac + QStringList{"-c:s", "srt", path});
-        QFile::remove(srt);
-        return made;
-    }
+    case SourceKind::LateSubtitle:
+        return subtitled("1\n00:00:00,000 --> 00:00:01,500\nHello there\n\n"
+                         "2\n00:00:50,000 --> 00:00:52,000\nLong after\n\n");
     case SourceKind::JoinedStreams: {
         // The second part's stamps start long before the first part's: as a recorder
         // that restarts its clock leaves them.
