@@ -23,7 +23,6 @@ QString RunReport::reasonFor(const ConvertResult& result) {
     case ConvertResult::Kind::Unwritable:
         return QStringLiteral("the output file could not be created: ") + result.refusal;
     case ConvertResult::Kind::Unreadable:
-        return result.refusal;
     case ConvertResult::Kind::Unsupported:
     case ConvertResult::Kind::Unsuited:
         return result.refusal;

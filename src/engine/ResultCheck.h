@@ -37,8 +37,8 @@ struct MediaHeader {
 // that the source has, and not be shorter than the source's pictures and sound by more
 // than a second or 2 %, whichever is larger. A result that carries only the pictures or
 // only the sound of a source with both is held to the length of that stream (not checked
-// when the source does not tell it). `format` is the muxer that wrote it (its short name); a still
-// picture is checked for readability only.
+// when the source does not tell it). `format` is the muxer that wrote it (its short
+// name); a still picture is checked for readability only.
 QString CheckResult(const MediaHeader& source, const MediaHeader& result, const QString& format,
                     bool stillImage);
 
