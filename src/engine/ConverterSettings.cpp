@@ -136,6 +136,36 @@ bool TakesYuv420(const ConverterSettings& s) {
     return false;
 }
 
+// The encoder that writes the result's sound: the one the profile names, or else the one
+// the container writes by default.
+QString SoundEncoderFor(const ConverterSettings& s) {
+    const QString named = SplitAtBlanks(s.AudioCodec).value(0);
+    if (!named.isEmpty())
+        return named;
+    const QByteArray forced = SplitAtBlanks(s.ForceFormat).value(0).toUtf8();
+    const QByteArray file = QFileInfo(s.DestFile).fileName().toUtf8();
+    const AVOutputFormat* muxer = Av().av_guess_format(
+        forced.isEmpty() ? nullptr : forced.constData(), file.constData(), nullptr);
+    if (!muxer || muxer->audio_codec == AV_CODEC_ID_NONE)
+        return {};
+    const AVCodec* encoder = Av().avcodec_find_encoder(muxer->audio_codec);
+    return encoder ? QString::fromLatin1(encoder->name) : QString();
+}
+
+// The highest sample rate an encoder takes that publishes no list of the rates it takes;
+// FFmpeg fits the sound to an encoder with a list by itself. 0: no limit known.
+int HighestSampleRateOf(const QString& encoder) {
+    // Windows Media Audio refuses anything over 48 kHz ("sample rate is too high").
+    if (encoder == QLatin1String("wmav1") || encoder == QLatin1String("wmav2"))
+        return 48000;
+    return 0;
+}
+
+// RealMedia holds no packet over 64 kB, and a key frame with more pixels than full HD
+// outgrows that even at the coarsest quantiser: such pictures are brought down to as
+// many pixels, their shape kept.
+constexpr double kRealMediaPixels = 1920.0 * 1080.0;
+
 bool EncodesGif(const ConverterSettings& s) {
     return IsGifOutput(s.DestFile) || s.ForceFormat.trimmed() == QLatin1String("gif") ||
            SplitAtBlanks(s.VideoCodec).value(0) == QLatin1String("gif");
@@ -230,9 +260,14 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f) {
         } else if (shown > 0 && s.VideoSize.isEmpty()) {
             // "Same as input": the shape as shown, in square pixels and, for 4:2:0, even
             // sizes. The height stays; the width follows the shape.
-            const int h = gif ? uprightH : EvenAtLeastTwo(uprightH);
-            const int w = gif ? std::max(1, static_cast<int>(std::lround(h * shown)))
-                              : EvenAtLeastTwo(h * shown);
+            int h = gif ? uprightH : EvenAtLeastTwo(uprightH);
+            int w = gif ? std::max(1, static_cast<int>(std::lround(h * shown)))
+                        : EvenAtLeastTwo(h * shown);
+            if (IsRealMediaOutput(s) && static_cast<double>(w) * h > kRealMediaPixels) {
+                const double factor = std::sqrt(kRealMediaPixels / (static_cast<double>(w) * h));
+                w = EvenAtLeastTwo(w * factor);
+                h = EvenAtLeastTwo(h * factor);
+            }
             if (!squarePixels || w != uprightW || h != uprightH)
                 fit.filters << QStringLiteral("scale=%1:%2").arg(w).arg(h)
                             << QStringLiteral("setsar=1");
@@ -275,9 +310,16 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f) {
     // Sound: a 5.1 track is mixed down to stereo when the profile names no channel count
     // (most of its targets play two at most); FFmpeg's mix keeps the centre, where the
     // dialogue is, in both channels.
-    if (const MediaFacts::Stream* sound = f.stream(f.defaultAudioStream);
-        sound && sound->channels > 2 && s.AudioChannels.isEmpty())
+    const MediaFacts::Stream* sound = f.stream(f.defaultAudioStream);
+    if (sound && sound->channels > 2 && s.AudioChannels.isEmpty())
         fit.switches << QStringLiteral("-ac") << QStringLiteral("2");
+    // A studio or high-resolution recording (88.2 or 96 kHz) is brought down to a rate
+    // the encoder takes when the profile names none.
+    if (sound && !gif && s.AudioSamples.isEmpty()) {
+        const int highest = HighestSampleRateOf(SoundEncoderFor(s));
+        if (highest > 0 && sound->sampleRate > highest)
+            fit.switches << QStringLiteral("-ar") << QString::number(highest);
+    }
     // Sound in step with the pictures: FFmpeg writes the sound it decodes back to back, so
     // a gap in the source's sound (a recording that lost it for a while) brought all that
     // follows early, and sound that starts after the pictures played from the first
@@ -446,7 +488,9 @@ QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite,
         // The GIF always ends up at 2 frames per second (the last -r wins), so thin the
         // pictures before the palette: the palette branch holds every frame until the
         // end of the clip, and fewer, final-size frames keep that small.
-        filters << QStringLiteral("fps=2")
+        // A clip shorter than half a second, or a single picture, still gives its one
+        // frame: at the end the last picture is passed on rather than rounded away.
+        filters << QStringLiteral("fps=2:eof_action=pass")
                 << QStringLiteral("split[pictures][forpalette];[forpalette]palettegen["
                                   "palette];[pictures][palette]paletteuse");
     }

@@ -179,6 +179,7 @@ MediaRead Examine(AVFormatContext* raw) {
         s.attachedPicture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
         if (s.kind == MediaFacts::StreamKind::Audio) {
             s.channels = par->ch_layout.nb_channels;
+            s.sampleRate = std::max(0, par->sample_rate);
             char layout[128] = {};
             if (Av().av_channel_layout_describe(&par->ch_layout, layout, sizeof layout) > 0)
                 s.channelLayout = QString::fromLatin1(layout);

@@ -21,6 +21,7 @@ struct MediaFacts {
         bool attachedPicture = false; // cover art: a picture, not the film
         // Audio
         int channels = 0;
+        int sampleRate = 0;    // samples a second, 0 when the file does not say
         QString channelLayout; // FFmpeg's name for it, e.g. "stereo", "5.1(side)"
         // Subtitle: text (can become another text format) or pictures (cannot)
         bool textSubtitle = false;

@@ -286,6 +286,17 @@ void TestSourceFit::resultPlaysRight_data() {
                                               << "" << false << false << true << 1 << "";
     QTest::newRow("song with a cover to rm") << K::CoverArt << "RM (RealONE/RealPlayer)"
                                              << "" << false << false << true << 0 << "";
+    // What a format or its encoder cannot hold is brought within its limits: sound above
+    // 48 kHz for Windows Media Audio, pictures beyond full HD for RealMedia; and a clip
+    // too short for a GIF's first frame, or one picture, still makes one.
+    QTest::newRow("96 kHz sound to wmv") << K::HighRate << "WMV(WindowsMedia-Best Quality)"
+                                         << "" << false << true << true << 2 << "";
+    QTest::newRow("4k to rm") << K::Huge << "RM (RealONE/RealPlayer)"
+                              << "" << true << false << true << 2 << "";
+    QTest::newRow("brief clip to gif") << K::Brief << "Animated GIF (64x48) GIF"
+                                       << "" << false << false << false << 0 << "";
+    QTest::newRow("picture to gif") << K::Still << "Animated GIF (Same as Input) GIF"
+                                    << "" << false << false << false << 0 << "";
 }
 
 void TestSourceFit::resultPlaysRight() {
@@ -314,6 +325,8 @@ void TestSourceFit::resultPlaysRight() {
     const QList<QJsonObject> videos = StreamsOf(probe, "video");
     if (kind == SourceKind::CoverArt)
         QVERIFY(videos.isEmpty());
+    if (profile.startsWith(QLatin1String("Animated GIF")))
+        QCOMPARE(videos.size(), 1);
     const QList<QJsonObject> audios = StreamsOf(probe, "audio");
     const QJsonObject sourceProbe = ProbeStreams(source);
     const double sourceLength =

@@ -47,31 +47,34 @@ void TestMediaFacts::readsWhatTheSourceHolds_data() {
     QTest::addColumn<int>("defaultAudioStream");
     QTest::addColumn<int>("textSubtitles");
     QTest::addColumn<bool>("plain");
+    QTest::addColumn<int>("sampleRate"); // of the default track
 
     using T = MediaFacts::Transfer;
     QTest::newRow("plain") << SourceKind::Plain << "yuv420p" << 8 << 1 << 1 << 1 << 0 << T::Sdr
-                           << false << 2 << 1 << 0 << true;
+                           << false << 2 << 1 << 0 << true << 48000;
     QTest::newRow("hlg") << SourceKind::Hlg10 << "yuv420p10le" << 10 << 1 << 1 << 1 << 0 << T::Hlg
-                         << false << 2 << 1 << 0 << false;
+                         << false << 2 << 1 << 0 << false << 48000;
     QTest::newRow("pq") << SourceKind::Pq10 << "yuv420p10le" << 10 << 1 << 1 << 1 << 0 << T::Pq
-                        << false << 2 << 1 << 0 << false;
+                        << false << 2 << 1 << 0 << false << 48000;
     QTest::newRow("10-bit 4:2:2") << SourceKind::H264422 << "yuv422p10le" << 10 << 0 << 1 << 1 << 0
-                                  << T::Sdr << false << 2 << 1 << 0 << false;
+                                  << T::Sdr << false << 2 << 1 << 0 << false << 48000;
     QTest::newRow("anamorphic") << SourceKind::Anamorphic << "yuv420p" << 8 << 1 << 32 << 27 << 0
-                                << T::Sdr << false << 2 << 1 << 0 << false;
+                                << T::Sdr << false << 2 << 1 << 0 << false << 48000;
     QTest::newRow("variable rate") << SourceKind::Vfr << "yuv420p" << 8 << 1 << 1 << 1 << 0
-                                   << T::Sdr << true << 2 << 1 << 0 << false;
+                                   << T::Sdr << true << 2 << 1 << 0 << false << 48000;
     QTest::newRow("stored portrait") << SourceKind::Portrait << "yuv420p" << 8 << 1 << 1 << 1 << 0
-                                     << T::Sdr << false << 2 << 1 << 0 << true;
+                                     << T::Sdr << false << 2 << 1 << 0 << true << 48000;
     QTest::newRow("turned by its matrix") << SourceKind::Rotated << "yuv420p" << 8 << 1 << 1 << 1
-                                          << 90 << T::Sdr << false << 2 << 1 << 0 << false;
+                                          << 90 << T::Sdr << false << 2 << 1 << 0 << false << 48000;
     QTest::newRow("5.1") << SourceKind::Surround << "yuv420p" << 8 << 1 << 1 << 1 << 0 << T::Sdr
-                         << false << 6 << 1 << 0 << true;
+                         << false << 6 << 1 << 0 << true << 48000;
     // The second track is the default one although the first has more channels.
     QTest::newRow("two audio tracks") << SourceKind::TwoAudio << "yuv420p" << 8 << 1 << 1 << 1 << 0
-                                      << T::Sdr << false << 2 << 2 << 0 << true;
+                                      << T::Sdr << false << 2 << 2 << 0 << true << 48000;
     QTest::newRow("text subtitle") << SourceKind::Subtitled << "yuv420p" << 8 << 1 << 1 << 1 << 0
-                                   << T::Sdr << false << 2 << 1 << 1 << true;
+                                   << T::Sdr << false << 2 << 1 << 1 << true << 48000;
+    QTest::newRow("96 kHz sound") << SourceKind::HighRate << "yuv420p" << 8 << 1 << 1 << 1 << 0
+                                  << T::Sdr << false << 2 << 1 << 0 << true << 96000;
 }
 
 void TestMediaFacts::readsWhatTheSourceHolds() {
@@ -88,6 +91,7 @@ void TestMediaFacts::readsWhatTheSourceHolds() {
     QFETCH(int, defaultAudioStream);
     QFETCH(int, textSubtitles);
     QFETCH(bool, plain);
+    QFETCH(int, sampleRate);
 
     const QString path =
         m_dir.filePath(SourceFileName(kind, QString::fromLatin1(QTest::currentDataTag())));
@@ -109,6 +113,7 @@ void TestMediaFacts::readsWhatTheSourceHolds() {
     QCOMPARE(f.defaultAudioStream, defaultAudioStream);
     QVERIFY(f.stream(defaultAudioStream));
     QCOMPARE(f.stream(defaultAudioStream)->channels, defaultAudioChannels);
+    QCOMPARE(f.stream(defaultAudioStream)->sampleRate, sampleRate);
     qsizetype texts = 0;
     for (const MediaFacts::Stream& s : f.streamsOf(MediaFacts::StreamKind::Subtitle))
         texts += s.textSubtitle ? 1 : 0;

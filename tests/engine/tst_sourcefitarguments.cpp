@@ -124,7 +124,8 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
         << "WMV(WindowsMedia-Compatible)" << dvd << "yadif,scale=854:480,setsar=1" << kSoundInStep;
     QTest::newRow("anamorphic before the GIF's own scaling")
         << "Animated GIF (64x48) GIF" << dvd
-        << "scale=64:36,setsar=1,pad=64:48:(ow-iw)/2:(oh-ih)/2:black,scale=s=64x48,fps=2,"
+        << "scale=64:36,setsar=1,pad=64:48:(ow-iw)/2:(oh-ih)/"
+           "2:black,scale=s=64x48,fps=2:eof_action=pass,"
            "split[pictures][forpalette];[forpalette]palettegen[palette];[pictures][palette]"
            "paletteuse"
         << QStringList();
@@ -136,7 +137,8 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
         << (QStringList{"-pix_fmt", "yuv420p"} + kSoundInStep);
     QTest::newRow("a GIF makes its own palette from 10-bit")
         << "Animated GIF (Same as Input) GIF" << deep
-        << "fps=2,split[pictures][forpalette];[forpalette]palettegen[palette];[pictures]"
+        << "fps=2:eof_action=pass,split[pictures][forpalette];[forpalette]palettegen[palette];["
+           "pictures]"
            "[palette]paletteuse"
         << QStringList();
     QTest::newRow("PSP AVC: its H.264 limits, then 8 bits")
@@ -184,11 +186,11 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
         << "Sony PSP (Normal)" << tracks
         << "scale=278:208,setsar=1,pad=368:208:(ow-iw)/2:(oh-ih)/2:black"
         << (QStringList{"-map", "0:0", "-map", "0:2"} + kSoundInStep);
-    QTest::newRow("a GIF: the picture alone")
-        << "Animated GIF (Same as Input) GIF" << tracks
-        << "fps=2,split[pictures][forpalette];[forpalette]palettegen[palette];[pictures]"
-           "[palette]paletteuse"
-        << QStringList{"-map", "0:0"};
+    QTest::newRow("a GIF: the picture alone") << "Animated GIF (Same as Input) GIF" << tracks
+                                              << "fps=2:eof_action=pass,split[pictures][forpalette]"
+                                                 ";[forpalette]palettegen[palette];[pictures]"
+                                                 "[palette]paletteuse"
+                                              << QStringList{"-map", "0:0"};
     QTest::newRow("sound only: the default track alone")
         << "MP3 Sound (MP3)" << tracks << "" << (QStringList{"-map", "0:2"} + kSoundInStep);
     MediaFacts silent = PlainSource();
@@ -200,6 +202,29 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     five.streams[1].channels = 6;
     QTest::newRow("5.1 mixed to stereo where the profile names no channels")
         << "iPOD Nano (MP3)" << five << "" << (QStringList{"-ac", "2"} + kSoundInStep);
+    MediaFacts studio = PlainSource();
+    studio.streams[1].sampleRate = 96000;
+    QTest::newRow("96 kHz into Windows Media Audio, the container's own sound")
+        << "WMV(WindowsMedia-Best Quality)" << studio << "yadif"
+        << (QStringList{"-ar", "48000"} + kSoundInStep);
+    QTest::newRow("96 kHz where the profile names its rate")
+        << "WMV(WindowsMedia-Compatible)" << studio << "yadif" << kSoundInStep;
+    QTest::newRow("96 kHz into MP3, whose encoder picks a rate it takes")
+        << "AVI (MPEG4-DivX-Best Quality)" << studio << "yadif" << kSoundInStep;
+    MediaFacts cd = PlainSource();
+    cd.streams[1].sampleRate = 48000;
+    QTest::newRow("48 kHz into Windows Media Audio as it is")
+        << "WMV(WindowsMedia-Best Quality)" << cd << "yadif" << kSoundInStep;
+    QTest::newRow("4K into RealMedia: full HD, shape kept")
+        << "RM (RealONE/RealPlayer)" << PlainSource(3840, 2160) << "yadif,scale=1920:1080,setsar=1"
+        << kSoundInStep;
+    QTest::newRow("4K portrait into RealMedia")
+        << "RM (RealONE/RealPlayer)" << PlainSource(2160, 3840) << "yadif,scale=1080:1920,setsar=1"
+        << kSoundInStep;
+    QTest::newRow("full HD into RealMedia as it is")
+        << "RM (RealONE/RealPlayer)" << PlainSource(1920, 1080) << "yadif" << kSoundInStep;
+    QTest::newRow("4K into another same-size format as it is")
+        << "MPEG (Best Quality)" << PlainSource(3840, 2160) << "yadif" << kSoundInStep;
     QTest::newRow("5.1 into the profile's own channel count")
         << "3GP (for Mobile)" << five
         << "scale=176:132,setsar=1,pad=176:144:(ow-iw)/2:(oh-ih)/2:black" << kSoundInStep;

@@ -34,6 +34,10 @@ enum class SourceKind {
     LateStart,     // the pictures begin a second after the sound (Matroska)
     SoundGap,      // four seconds whose sound is missing from the first to the third (Matroska)
     LateSound,     // the sound begins a second after the pictures (Matroska)
+    HighRate,      // sound recorded at 96 kHz
+    Brief,         // a fifth of a second of picture and sound
+    Still,         // a single picture (PNG)
+    Huge,          // 3840x2160 (4K UHD)
 };
 
 constexpr int kSourceSeconds = 2;
@@ -42,6 +46,7 @@ constexpr int kSourceSeconds = 2;
 inline double DisplayAspectOf(SourceKind kind) {
     switch (kind) {
     case SourceKind::Anamorphic:
+    case SourceKind::Huge:
         return 16.0 / 9.0;
     case SourceKind::Portrait:
     case SourceKind::Rotated:
@@ -256,6 +261,28 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
                                     aac + QStringList{path});
     case SourceKind::Silent:
         return RunToEnd(ffmpeg, head + picture + x264 + QStringList{"-pix_fmt", "yuv420p", path});
+    case SourceKind::HighRate:
+        return RunToEnd(
+            ffmpeg,
+            head + picture +
+                QStringList{"-f", "lavfi", "-i",
+                            detail::Lavfi(QStringLiteral("sine=frequency=440:sample_rate=96000"))} +
+                x264 + aac + QStringList{path});
+    case SourceKind::Brief:
+        return RunToEnd(ffmpeg, head +
+                                    QStringList{"-f", "lavfi", "-i",
+                                                "testsrc2=size=320x240:rate=30:duration=0.2", "-f",
+                                                "lavfi", "-i", "sine=frequency=440:duration=0.2"} +
+                                    x264 + aac + QStringList{path});
+    case SourceKind::Still:
+        return RunToEnd(ffmpeg, head + picture + QStringList{"-frames:v", "1", path});
+    case SourceKind::Huge:
+        return RunToEnd(
+            ffmpeg,
+            head +
+                QStringList{"-f", "lavfi", "-i",
+                            detail::Lavfi(QStringLiteral("testsrc2=size=3840x2160:rate=30"))} +
+                tone + x264 + aac + QStringList{path});
     }
     return false;
 }
@@ -278,6 +305,8 @@ inline QString SourceFileName(SourceKind kind, const QString& stem) {
         return stem + QStringLiteral(".mov");
     case SourceKind::CoverArt:
         return stem + QStringLiteral(".mp3");
+    case SourceKind::Still:
+        return stem + QStringLiteral(".png");
     default:
         return stem + QStringLiteral(".mp4");
     }
