@@ -194,8 +194,7 @@ void CheckArguments(const Input& in) {
         const QStringList pieces = middle.last().split(QLatin1Char(','));
         for (const QString& piece : pieces) {
             const bool known =
-                piece == QLatin1String("yadif") ||
-                piece == QLatin1String("fps=2:eof_action=pass") ||
+                piece == QLatin1String("yadif") || piece == QLatin1String("fps=2") ||
                 piece == QLatin1String("split[pictures][forpalette];[forpalette]palettegen["
                                        "palette];[pictures][palette]paletteuse") ||
                 scale.match(piece).hasMatch();

@@ -488,9 +488,11 @@ QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite,
         // The GIF always ends up at 2 frames per second (the last -r wins), so thin the
         // pictures before the palette: the palette branch holds every frame until the
         // end of the clip, and fewer, final-size frames keep that small.
-        // A clip shorter than half a second, or a single picture, still gives its one
-        // frame: at the end the last picture is passed on rather than rounded away.
-        filters << QStringLiteral("fps=2:eof_action=pass")
+        // A clip shorter than one of the GIF's frames, or a single picture (which has no
+        // length), would have its only frame rounded away at the end: for it the last
+        // picture is passed on. A longer one keeps the rounding, and its length.
+        const bool brief = facts != nullptr && facts->durationSeconds < 0.5;
+        filters << (brief ? QStringLiteral("fps=2:eof_action=pass") : QStringLiteral("fps=2"))
                 << QStringLiteral("split[pictures][forpalette];[forpalette]palettegen["
                                   "palette];[pictures][palette]paletteuse");
     }

@@ -151,9 +151,8 @@ void TestConverterSettings::transcoderArguments_data() {
                            "-r",
                            "2",
                            "-vf",
-                           filtersBefore +
-                               "fps=2:eof_action=pass,split[pictures][forpalette];[forpalette]"
-                               "palettegen[palette];[pictures][palette]paletteuse"};
+                           filtersBefore + "fps=2,split[pictures][forpalette];[forpalette]"
+                                           "palettegen[palette];[pictures][palette]paletteuse"};
     };
 
     QTest::newRow("AVI worked example")

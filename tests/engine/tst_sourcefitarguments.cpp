@@ -23,6 +23,7 @@ MediaFacts PlainSource(int width = 640, int height = 480) {
     f.height = height;
     f.pixelFormat = QStringLiteral("yuv420p");
     f.frameRate = f.averageFrameRate = 30;
+    f.durationSeconds = 60;
     MediaFacts::Stream video;
     video.index = 0;
     video.kind = MediaFacts::StreamKind::Video;
@@ -125,9 +126,23 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     QTest::newRow("anamorphic before the GIF's own scaling")
         << "Animated GIF (64x48) GIF" << dvd
         << "scale=64:36,setsar=1,pad=64:48:(ow-iw)/2:(oh-ih)/"
-           "2:black,scale=s=64x48,fps=2:eof_action=pass,"
+           "2:black,scale=s=64x48,fps=2,"
            "split[pictures][forpalette];[forpalette]palettegen[palette];[pictures][palette]"
            "paletteuse"
+        << QStringList();
+    MediaFacts brief = PlainSource();
+    brief.durationSeconds = 0.2;
+    QTest::newRow("a clip shorter than a GIF's frame keeps its last picture")
+        << "Animated GIF (Same as Input) GIF" << brief
+        << "fps=2:eof_action=pass,split[pictures][forpalette];[forpalette]palettegen[palette];"
+           "[pictures][palette]paletteuse"
+        << QStringList();
+    MediaFacts still = PlainSource();
+    still.durationSeconds = 0;
+    QTest::newRow("a single picture, without a length, too")
+        << "Animated GIF (64x48) GIF" << still
+        << "scale=s=64x48,fps=2:eof_action=pass,split[pictures][forpalette];[forpalette]"
+           "palettegen[palette];[pictures][palette]paletteuse"
         << QStringList();
     MediaFacts deep = PlainSource();
     deep.pixelFormat = QStringLiteral("yuv422p10le");
@@ -137,7 +152,7 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
         << (QStringList{"-pix_fmt", "yuv420p"} + kSoundInStep);
     QTest::newRow("a GIF makes its own palette from 10-bit")
         << "Animated GIF (Same as Input) GIF" << deep
-        << "fps=2:eof_action=pass,split[pictures][forpalette];[forpalette]palettegen[palette];["
+        << "fps=2,split[pictures][forpalette];[forpalette]palettegen[palette];["
            "pictures]"
            "[palette]paletteuse"
         << QStringList();
@@ -187,7 +202,7 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
         << "scale=278:208,setsar=1,pad=368:208:(ow-iw)/2:(oh-ih)/2:black"
         << (QStringList{"-map", "0:0", "-map", "0:2"} + kSoundInStep);
     QTest::newRow("a GIF: the picture alone") << "Animated GIF (Same as Input) GIF" << tracks
-                                              << "fps=2:eof_action=pass,split[pictures][forpalette]"
+                                              << "fps=2,split[pictures][forpalette]"
                                                  ";[forpalette]palettegen[palette];[pictures]"
                                                  "[palette]paletteuse"
                                               << QStringList{"-map", "0:0"};
