@@ -90,7 +90,7 @@ struct Avc::Private {
     ProgressTextSink* progress = nullptr;
     ConverterSettings settings;
     std::optional<MediaFacts> sourceFacts;
-    QStringList targetSwitches;
+    TargetNeeds targetNeeds;
     ConversionOutcome outcome;
     QString commandLine;
     QString transcoderPath;
@@ -258,7 +258,7 @@ void Avc::ConvertMedia(bool OverWrite) {
         d->aliases.append({given.SourceFile, d->settings.SourceFile});
     const QStringList arguments =
         BuildTranscoderArguments(given, OverWrite, d->sourceFacts ? &*d->sourceFacts : nullptr,
-                                 d->targetSwitches, descriptor >= 0 ? &target : nullptr);
+                                 d->targetNeeds, descriptor >= 0 ? &target : nullptr);
     // The progress switches ask for a report only; the request itself is unchanged.
     runTranscoder(transcoder, ProgressArguments() + arguments);
 }
@@ -296,7 +296,7 @@ void Avc::runTranscoder(const QString& program, const QStringList& arguments) {
     d->settings = ConverterSettings{};
     d->aliases.clear();
     d->sourceFacts.reset();
-    d->targetSwitches.clear();
+    d->targetNeeds = TargetNeeds{};
     emit Complete();
 }
 
@@ -433,8 +433,8 @@ void Avc::setSourceFacts(const MediaFacts& facts) {
     d->sourceFacts = facts;
 }
 
-void Avc::setTargetSwitches(const QStringList& switches) {
-    d->targetSwitches = switches;
+void Avc::setTargetNeeds(const TargetNeeds& needs) {
+    d->targetNeeds = needs;
 }
 
 void Avc::setTranscoderPath(const QString& path) {

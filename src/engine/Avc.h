@@ -80,9 +80,9 @@ public:
     // upright, fitted without stretching, 8-bit, SDR, ...). Cleared with the settings after
     // every run; without it the arguments are those of the settings alone.
     void setSourceFacts(const MediaFacts& facts);
-    // Switches the output's target needs (written after the settings' own), cleared the same
-    // way.
-    void setTargetSwitches(const QStringList& switches);
+    // What the output's target needs (switches written after the settings' own, the most
+    // pictures a second it plays), cleared the same way.
+    void setTargetNeeds(const TargetNeeds& needs);
 
     // Runs the transcoder at this path instead of the one in the shared transcoder folder
     // (a command-line run keeps its own copy). Empty: the shared one, as the window does.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace clipvane {
@@ -179,7 +180,7 @@ struct SourceFit {
     QStringList switches;
 };
 
-SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f) {
+SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const TargetNeeds& needs) {
     SourceFit fit;
     const bool gif = EncodesGif(s);
     const bool picture = f.hasVideo && !IsSoundOnlyOutput(s);
@@ -271,6 +272,16 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f) {
             if (!squarePixels || w != uprightW || h != uprightH)
                 fit.filters << QStringLiteral("scale=%1:%2").arg(w).arg(h)
                             << QStringLiteral("setsar=1");
+        }
+
+        // Time: a device that plays so many pictures a second at most gets every second,
+        // third, ... picture of a faster source (a phone's 60 or 120 fps), so that motion
+        // stays even; the profile's own rate, where it names one, stands.
+        const double rate = std::max(f.frameRate, f.averageFrameRate);
+        const double highest = needs.highestFrameRate;
+        if (!gif && s.VideoFrameRate.isEmpty() && highest > 0 && rate > highest * 1.001) {
+            const double every = std::ceil(rate / highest - 1e-6);
+            fit.switches << QStringLiteral("-r") << QString::number(rate / every, 'f', 3);
         }
 
         // Pixels: 8-bit 4:2:0 is what every player and device decodes; 10-bit or 4:2:2
@@ -404,10 +415,10 @@ QString BuildCommandLine(const ConverterSettings& s, bool overWrite,
 }
 
 QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite,
-                                     const MediaFacts* facts, const QStringList& targetSwitches,
+                                     const MediaFacts* facts, const TargetNeeds& targetNeeds,
                                      const WriteTarget* target) {
     const bool gif = IsGifOutput(s.DestFile);
-    const SourceFit fit = facts ? FitToSource(s, *facts) : SourceFit{};
+    const SourceFit fit = facts ? FitToSource(s, *facts, targetNeeds) : SourceFit{};
     const QString source = AbsolutePath(s.SourceFile);
     const QString dest = AbsolutePath(s.DestFile);
 
@@ -498,7 +509,7 @@ QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite,
     }
     if (!filters.isEmpty())
         args << QStringLiteral("-vf") << filters.join(QLatin1Char(','));
-    args << targetSwitches << fit.switches;
+    args << targetNeeds.switches << fit.switches;
     if (target == nullptr) {
         args << dest;
         return args;

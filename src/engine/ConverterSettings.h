@@ -54,6 +54,16 @@ struct WriteTarget {
     OutputFormat format;
 };
 
+// What a profile's target device needs whatever the source, beyond the profile's own
+// switches.
+struct TargetNeeds {
+    // Written after the settings' own: the H.264 profile and level the device decodes.
+    QStringList switches;
+    // The most pictures a second the device plays, for a profile that keeps the source's
+    // rate; 0: no limit.
+    double highestFrameRate = 0;
+};
+
 // A path as it is handed to the transcoder: absolute, so that a relative name holding ":"
 // is not read as a protocol, nor one starting with "-" as an option.
 QString AbsolutePath(const QString& path);
@@ -61,12 +71,12 @@ QString AbsolutePath(const QString& path);
 // The same request as an argument vector spelled for the FFmpeg we carry (without the
 // program itself). Source and destination are one argument each.
 // With the source's facts, switches and filters that make the result play right are added
-// after the profile's own, only where the source needs them, then the switches the
-// output's target needs. With a write target the destination argument is the target's
-// path, preceded by the switches that fix its format.
+// after the profile's own, only where the source needs them (within what the output's
+// target plays), then the switches the output's target needs. With a write target the destination
+// argument is the target's path, preceded by the switches that fix its format.
 QStringList BuildTranscoderArguments(const ConverterSettings& settings, bool overWrite,
                                      const MediaFacts* source = nullptr,
-                                     const QStringList& targetSwitches = {},
+                                     const TargetNeeds& targetNeeds = {},
                                      const WriteTarget* target = nullptr);
 
 } // namespace clipvane

@@ -228,16 +228,23 @@ void ProfileTable::apply(const ProfileRow& row, ConverterSettings& settings) {
     }
 }
 
-QStringList ProfileTable::targetSwitchesFor(const QString& profile) {
+TargetNeeds ProfileTable::targetNeedsFor(const QString& profile) {
+    TargetNeeds needs;
     // x264 picks High by itself; the PSP decodes Main up to level 3.0 and the Zune
     // Baseline up to 3.0, so their files say so and stay inside those limits.
     if (profile == QLatin1String("Sony PSP (PSP AVC)"))
-        return {QStringLiteral("-profile:v"), QStringLiteral("main"), QStringLiteral("-level:v"),
-                QStringLiteral("3.0")};
+        needs.switches = {QStringLiteral("-profile:v"), QStringLiteral("main"),
+                          QStringLiteral("-level:v"), QStringLiteral("3.0")};
     if (profile == QLatin1String("Zune MPEG-4 AVC"))
-        return {QStringLiteral("-profile:v"), QStringLiteral("baseline"),
-                QStringLiteral("-level:v"), QStringLiteral("3.0")};
-    return {};
+        needs.switches = {QStringLiteral("-profile:v"), QStringLiteral("baseline"),
+                          QStringLiteral("-level:v"), QStringLiteral("3.0")};
+    // The iPod and iPhone profiles keep the source's rate, and those players decode
+    // MPEG-4 video at 30 pictures a second at most.
+    if (profile == QLatin1String("iPOD Video (320x240) MPEG4") ||
+        profile == QLatin1String("iPOD Video2 (640x480) MPEG4") ||
+        profile == QLatin1String("iPhone Video"))
+        needs.highestFrameRate = 30;
+    return needs;
 }
 
 } // namespace clipvane

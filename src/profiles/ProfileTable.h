@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "engine/ConverterSettings.h"
 #include "profiles/ProfileRow.h"
 
 #include <QStringList>
@@ -9,7 +10,6 @@
 
 namespace clipvane {
 
-struct ConverterSettings;
 struct ProfileFormValues;
 
 // The mapping from a profile text to its row. Named profiles are fixed; "Custom Format"
@@ -25,9 +25,9 @@ public:
     // into the converter the same way).
     static void apply(const ProfileRow& row, ConverterSettings& settings);
 
-    // Switches a profile's target needs whatever the source: the H.264 profile and level
-    // its device decodes. Empty for most profiles.
-    static QStringList targetSwitchesFor(const QString& profile);
+    // What a profile's target needs whatever the source: the H.264 profile and level its
+    // device decodes, the most pictures a second it plays. Nothing for most profiles.
+    static TargetNeeds targetNeedsFor(const QString& profile);
 };
 
 } // namespace clipvane

@@ -45,7 +45,8 @@ QJsonObject ProbeStreams(const QString& file) {
         QStringLiteral(CLIPVANE_FFPROBE),
         {"-v", "error", "-show_entries",
          "format=duration:stream=index,codec_type,codec_name,profile,level,pix_fmt,width,"
-         "height,sample_aspect_ratio,color_transfer,color_primaries,channels,duration",
+         "height,sample_aspect_ratio,color_transfer,color_primaries,channels,duration,"
+         "avg_frame_rate",
          "-of", "json", file});
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
@@ -293,6 +294,8 @@ void TestSourceFit::resultPlaysRight_data() {
                                          << "" << false << true << true << 2 << "";
     QTest::newRow("4k to rm") << K::Huge << "RM (RealONE/RealPlayer)"
                               << "" << true << false << true << 2 << "";
+    QTest::newRow("60 fps to ipod") << K::Fast << "iPOD Video (320x240) MPEG4"
+                                    << "" << false << true << true << 2 << "";
     QTest::newRow("brief clip to gif") << K::Brief << "Animated GIF (64x48) GIF"
                                        << "" << false << false << false << 0 << "";
     QTest::newRow("picture to gif") << K::Still << "Animated GIF (Same as Input) GIF"
@@ -352,6 +355,13 @@ void TestSourceFit::resultPlaysRight() {
         if (kind == SourceKind::Hlg10 || kind == SourceKind::Pq10) {
             QCOMPARE(transfer, QStringLiteral("bt709"));
             QCOMPARE(video.value("color_primaries").toString(), QStringLiteral("bt709"));
+        }
+        // The iPod and iPhone decode 30 pictures a second at most.
+        if (profile.startsWith(QLatin1String("iPOD Video")) ||
+            profile == QLatin1String("iPhone Video")) {
+            const QStringList rate = video.value("avg_frame_rate").toString().split(u'/');
+            QVERIFY(rate.size() == 2 && rate[1].toDouble() > 0);
+            QVERIFY2(rate[0].toDouble() / rate[1].toDouble() <= 30.01, qPrintable(rate.join(u'/')));
         }
         if (shape) {
             const double shownShape = ShownShape(result.destination, video);

@@ -130,6 +130,31 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
            "split[pictures][forpalette];[forpalette]palettegen[palette];[pictures][palette]"
            "paletteuse"
         << QStringList();
+    // A phone's fast pictures, for players of 30 a second at most: every second, third,
+    // ... picture, so that motion stays even.
+    MediaFacts fast = PlainSource();
+    fast.frameRate = fast.averageFrameRate = 120;
+    QTest::newRow("120 fps into the iPod: every fourth picture")
+        << "iPOD Video (320x240) MPEG4" << fast << ""
+        << (QStringList{"-r", "30.000"} + kSoundInStep);
+    MediaFacts ntsc = PlainSource();
+    ntsc.frameRate = ntsc.averageFrameRate = 60000.0 / 1001;
+    QTest::newRow("59.94 fps into the iPhone: every second picture")
+        << "iPhone Video" << ntsc << "" << (QStringList{"-r", "29.970"} + kSoundInStep);
+    MediaFacts pal = PlainSource();
+    pal.frameRate = pal.averageFrameRate = 50;
+    QTest::newRow("50 fps into the iPod: 25") << "iPOD Video2 (640x480) MPEG4" << pal << ""
+                                              << (QStringList{"-r", "25.000"} + kSoundInStep);
+    MediaFacts bursts = PlainSource();
+    bursts.frameRate = 120;
+    bursts.averageFrameRate = 24;
+    bursts.variableFrameRate = true;
+    QTest::newRow("variable rate with fast stretches: its fastest counts")
+        << "iPhone Video" << bursts << "" << (QStringList{"-r", "30.000"} + kSoundInStep);
+    QTest::newRow("60 fps where the profile names its rate")
+        << "AVI (MPEG4-DivX-Compatible)" << ntsc << "yadif" << kSoundInStep;
+    QTest::newRow("60 fps to a player without a limit")
+        << "WMV(WindowsMedia-Compatible)" << ntsc << "yadif" << kSoundInStep;
     MediaFacts brief = PlainSource();
     brief.durationSeconds = 0.2;
     QTest::newRow("a clip shorter than a GIF's frame keeps its last picture")
@@ -254,7 +279,7 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches() {
     const ConverterSettings s = SettingsOf(profile);
     const QStringList plain = BuildTranscoderArguments(s, true);
     const QStringList fitted =
-        BuildTranscoderArguments(s, true, &source, ProfileTable::targetSwitchesFor(profile));
+        BuildTranscoderArguments(s, true, &source, ProfileTable::targetNeedsFor(profile));
     QCOMPARE(ValueAfter(fitted, QStringLiteral("-vf")), filters);
 
     // The profile's own switches stand first and unchanged, the filters apart.

@@ -243,7 +243,7 @@ void TestConvertFLV::everyProfile() {
     target.format = OutputFormat::forDestination(destination, expected.ForceFormat);
     // The device's H.264 limits come after the settings' own switches.
     QCOMPARE(recorded, BuildTranscoderArguments(expected, true, nullptr,
-                                                ProfileTable::targetSwitchesFor(profile), &target));
+                                                ProfileTable::targetNeedsFor(profile), &target));
 
     // Results beside the source; the FLV profile meets the source itself there.
     m_values.Option3 = false;

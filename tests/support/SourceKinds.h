@@ -38,6 +38,7 @@ enum class SourceKind {
     Brief,         // a fifth of a second of picture and sound
     Still,         // a single picture (PNG)
     Huge,          // 3840x2160 (4K UHD)
+    Fast,          // 60 pictures a second, as phones film
 };
 
 constexpr int kSourceSeconds = 2;
@@ -276,6 +277,13 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
                                     x264 + aac + QStringList{path});
     case SourceKind::Still:
         return RunToEnd(ffmpeg, head + picture + QStringList{"-frames:v", "1", path});
+    case SourceKind::Fast:
+        return RunToEnd(
+            ffmpeg,
+            head +
+                QStringList{"-f", "lavfi", "-i",
+                            detail::Lavfi(QStringLiteral("testsrc2=size=320x240:rate=60"))} +
+                tone + x264 + aac + QStringList{path});
     case SourceKind::Huge:
         return RunToEnd(
             ffmpeg,
