@@ -106,6 +106,7 @@ void settle(ConvertResult& result, ResultFile& output, const QString& sourcePath
             output.discard();
             return;
         }
+        output.markSource(sourcePath);
         const QString placed = output.commit(&problem);
         if (placed.isEmpty()) {
             result.outcome.kind = ConversionOutcome::Kind::Failed;
@@ -140,20 +141,40 @@ std::optional<QString> ExistingResult(const QString& sourcePath, const QString& 
     const std::optional<ProfileRow> row = ProfileTable::rowFor(profile, values);
     if (!row)
         return std::nullopt;
-    const QString name = OutputName::resultName(OutputName::folderPrefix(sourcePath, values, base),
-                                                OutputName::baseName(sourcePath), row->extension);
+    const QString prefix = OutputName::folderPrefix(sourcePath, values, base);
+    const QString baseName = OutputName::baseName(sourcePath);
     // A run into this folder that was killed left its temporaries and the empty files
     // that reserved its results' names; those names are free again.
-    const QString folder = FolderOfPath(name);
+    const QString folder = FolderOfPath(OutputName::resultName(prefix, baseName, row->extension));
     if (IsFolder(folder))
         ResultFile::removeStaleTemporariesOnce(folder);
-    // An empty file is a name reserved by a run that never finished, not a result; and
-    // the source itself is never its own result, even when the names agree.
-    struct stat entry = {};
-    if (::stat(LocalNameBytes(name).constData(), &entry) != 0 || !S_ISREG(entry.st_mode) ||
-        entry.st_size == 0 || OutputName::isSource(name, sourcePath))
-        return std::nullopt;
-    return name;
+    // A result says which source it was made from. Sources with the same name (the
+    // IMG_0001.MOV of two camera folders) share the result name and take its numbered
+    // forms in turn, so the names are tried in that order up to the first that is free:
+    // the one marked with this source is its result; one marked with another source is
+    // not. A result without a mark (made before marks, or on a file system that keeps
+    // none) counts at the name without a number, as before.
+    for (int number = -1; number <= OutputName::kLastNumber; ++number) {
+        const QString name = OutputName::resultName(prefix, baseName, row->extension, number);
+        struct stat entry = {};
+        if (::stat(LocalNameBytes(name).constData(), &entry) != 0)
+            return std::nullopt;
+        // An empty file is a name reserved by a run that never finished, not a result;
+        // and the source itself is never its own result, even when the names agree.
+        if (!S_ISREG(entry.st_mode) || entry.st_size == 0 || OutputName::isSource(name, sourcePath))
+            continue;
+        switch (ResultFile::originOf(name, sourcePath)) {
+        case ResultFile::Origin::ThisSource:
+            return name;
+        case ResultFile::Origin::Unmarked:
+            if (number < 0)
+                return name;
+            break;
+        case ResultFile::Origin::OtherSource:
+            break;
+        }
+    }
+    return std::nullopt;
 }
 
 ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,

@@ -2,8 +2,10 @@
 #include "profiles/ResultFile.h"
 
 #include "core/LocalName.h"
+#include "engine/ConverterSettings.h"
 #include "profiles/OutputName.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -22,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace clipvane {
@@ -32,6 +35,16 @@ const QString kTemporaryTag = QStringLiteral(".clipvane-");
 const QString kTemporarySuffix = QStringLiteral(".tmp");
 
 std::atomic<quint64> g_temporaryNumber{0};
+
+// The extended attribute that names a result's source, and its value for a source: a
+// digest of the source's absolute path, which tells sources apart without writing their
+// folders' names into the result.
+constexpr char kSourceAttribute[] = "user.clipvane.source";
+
+QByteArray SourceMarkOf(const QString& sourcePath) {
+    const QString absolute = QDir::cleanPath(AbsolutePath(sourcePath));
+    return QCryptographicHash::hash(LocalNameBytes(absolute), QCryptographicHash::Sha256).toHex();
+}
 
 // Whether entry is the empty file a reservation made. Its device and number say which file
 // it is, but a file system gives a removed file's number to the next file it makes: a file
@@ -215,6 +228,25 @@ QString ResultFile::commit(QString* error) {
     m_temporary.clear();
     closeAll();
     return m_folderPath + u'/' + placed;
+}
+
+void ResultFile::markSource(const QString& sourcePath) {
+    if (m_file < 0)
+        return;
+    const QByteArray mark = SourceMarkOf(sourcePath);
+    // Refused where the file system keeps no extended attributes: the result stays
+    // unmarked, and its name alone speaks for it.
+    ::fsetxattr(m_file, kSourceAttribute, mark.constData(), static_cast<size_t>(mark.size()), 0);
+}
+
+ResultFile::Origin ResultFile::originOf(const QString& resultPath, const QString& sourcePath) {
+    char value[128];
+    const ssize_t size =
+        ::getxattr(LocalNameBytes(resultPath).constData(), kSourceAttribute, value, sizeof value);
+    if (size < 0)
+        return Origin::Unmarked;
+    return QByteArray(value, size) == SourceMarkOf(sourcePath) ? Origin::ThisSource
+                                                               : Origin::OtherSource;
 }
 
 QString ResultFile::keepPartial() {

@@ -60,6 +60,19 @@ public:
     // Removes the temporary file and the reservation.
     void discard();
 
+    // Marks the result as made from sourcePath (by an extended attribute holding a digest
+    // of its absolute path, which travels with the file when it is renamed), so that a
+    // later run can tell it from the result of another source with the same name. A file
+    // system without extended attributes (FAT, some network shares) keeps no mark.
+    void markSource(const QString& sourcePath);
+    enum class Origin {
+        Unmarked,    // no mark: made before marks, or on a file system that keeps none
+        ThisSource,  // made from the source asked about
+        OtherSource, // made from another source
+    };
+    // Which source the file at resultPath says it was made from.
+    static Origin originOf(const QString& resultPath, const QString& sourcePath);
+
     // The hidden temporary's name for a result: ".clip.avi.clipvane-HOST-PID-N.tmp". The
     // host and process id name its owner, so that a later run can tell a temporary whose
     // owner has died from one still being written.

@@ -26,6 +26,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "profiles/PresetStore.h"
@@ -53,6 +54,18 @@ struct Ran {
     QString err;
     QStringList lines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
 };
+
+// Whether files in folder can carry extended attributes of the user's own.
+bool KeepsExtendedAttributes(const QString& folder) {
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.attributes"));
+    const int file = ::open(probe.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0)
+        return false;
+    const bool kept = ::fsetxattr(file, "user.probe", "1", 1, 0) == 0;
+    ::close(file);
+    ::unlink(probe.constData());
+    return kept;
+}
 
 ConvertOptions::Read readOptions(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -97,6 +110,7 @@ private slots:
     void transcoderKilledFromOutsideIsToldSo();
     void jobsRunAtOnceAndNamesStayDistinct();
     void skipExistingFinishesOnlyWhatIsMissing();
+    void skipExistingTellsSameNamedSourcesApart();
     void withoutDisplayAndRealTranscoder();
     void presetsByNameAndByFile();
     void parallelCallsIntoOneFolder();
@@ -768,6 +782,51 @@ void TestConvertCommand::skipExistingFinishesOnlyWhatIsMissing() {
     // Without the option a rerun converts again, to a free name.
     const Ran again = run(arguments.mid(0, arguments.size() - 1) + QStringList{one});
     QCOMPARE(again.lines(), QStringList{"converted: " + one + " \u2192 " + m_out + "/one0.avi"});
+}
+
+// Sources with the same name (a camera's clip of the same number in two of its folders)
+// share a result name. A rerun that skips what exists tells their results apart by the
+// source each result is marked with: the one whose result was never made is converted,
+// not reported as done.
+void TestConvertCommand::skipExistingTellsSameNamedSourcesApart() {
+    if (!KeepsExtendedAttributes(m_out))
+        QSKIP("the test folder's file system keeps no extended attributes");
+    QVERIFY(QDir().mkpath(m_media + "/100CAM") && QDir().mkpath(m_media + "/101CAM"));
+    const QString first = source("100CAM/clip.mp4");
+    const QString second = source("101CAM/clip.mp4");
+    const QStringList arguments{
+        "--convert",       "--profile",      kXvid, "--output-folder", m_out, "--transcoder",
+        fake("fake_pace"), "--skip-existing"};
+    // A run that got as far as the first one, then the rerun.
+    QCOMPARE(run(arguments + QStringList{first}).exitCode, 0);
+    const Ran rerun = run(arguments + QStringList{first, second});
+    QCOMPARE(rerun.exitCode, 0);
+    QCOMPARE(rerun.lines(),
+             QStringList({"skipped: " + first + " \u2192 " + m_out + "/clip.avi",
+                          "converted: " + second + " \u2192 " + m_out + "/clip0.avi"}));
+    const Ran third = run(arguments + QStringList{second, first});
+    QCOMPARE(third.lines(), QStringList({"skipped: " + second + " \u2192 " + m_out + "/clip0.avi",
+                                         "skipped: " + first + " \u2192 " + m_out + "/clip.avi"}));
+    QCOMPARE(started(), QStringList({first, second}));
+
+    // A source whose result name is its own name gets a numbered one, and is skipped by it.
+    const QString film = source("100CAM/film.avi");
+    const QStringList beside{
+        "--convert",       "--profile",       kXvid, "--beside-source", "--transcoder",
+        fake("fake_pace"), "--skip-existing", film};
+    QCOMPARE(run(beside).lines(),
+             QStringList{"converted: " + film + " \u2192 " + m_media + "/100CAM/film0.avi"});
+    QCOMPARE(run(beside).lines(),
+             QStringList{"skipped: " + film + " \u2192 " + m_media + "/100CAM/film0.avi"});
+
+    // A result without a mark (made before results were marked) counts at its own name.
+    const QString earlier = source("earlier.mp4");
+    QFile made(m_out + "/earlier.avi");
+    QVERIFY(made.open(QIODevice::WriteOnly) && made.write("converted before") > 0);
+    made.close();
+    QCOMPARE(run(arguments + QStringList{earlier}).lines(),
+             QStringList{"skipped: " + earlier + " \u2192 " + m_out + "/earlier.avi"});
+    QCOMPARE(started(), QStringList({first, second, film}));
 }
 
 // However the program ends, even by SIGKILL, which it cannot catch, its transcoder ends
