@@ -19,6 +19,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -37,13 +38,19 @@ const QString kTemporarySuffix = QStringLiteral(".tmp");
 std::atomic<quint64> g_temporaryNumber{0};
 
 // The extended attribute that names a result's source, and its value for a source: a
-// digest of the source's absolute path, which tells sources apart without writing their
-// folders' names into the result.
+// digest of the source's path, which tells sources apart without writing their folders'
+// names into the result. The path is the file's own, links resolved, so that the same
+// file reached another way is the same source; it stays in bytes, as names that are not
+// UTF-8 are.
 constexpr char kSourceAttribute[] = "user.clipvane.source";
 
 QByteArray SourceMarkOf(const QString& sourcePath) {
-    const QString absolute = QDir::cleanPath(AbsolutePath(sourcePath));
-    return QCryptographicHash::hash(LocalNameBytes(absolute), QCryptographicHash::Sha256).toHex();
+    QByteArray path = LocalNameBytes(QDir::cleanPath(AbsolutePath(sourcePath)));
+    if (char* real = ::realpath(path.constData(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    return QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex();
 }
 
 // Whether entry is the empty file a reservation made. Its device and number say which file

@@ -808,6 +808,11 @@ void TestConvertCommand::skipExistingTellsSameNamedSourcesApart() {
     QCOMPARE(third.lines(), QStringList({"skipped: " + second + " \u2192 " + m_out + "/clip0.avi",
                                          "skipped: " + first + " \u2192 " + m_out + "/clip.avi"}));
     QCOMPARE(started(), QStringList({first, second}));
+    // The same file reached through a link is the same source.
+    QVERIFY(QFile::link(m_media + "/100CAM", m_media + "/camera"));
+    const QString linked = m_media + "/camera/clip.mp4";
+    QCOMPARE(run(arguments + QStringList{linked}).lines(),
+             QStringList{"skipped: " + linked + " \u2192 " + m_out + "/clip.avi"});
 
     // A source whose result name is its own name gets a numbered one, and is skipped by it.
     const QString film = source("100CAM/film.avi");
