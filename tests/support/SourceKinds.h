@@ -97,8 +97,12 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
     const QString ffmpeg = QStringLiteral(CLIPVANE_FFMPEG);
     const QString seconds = QString::number(kSourceSeconds);
     QStringList head{"-nostdin", "-hide_banner", "-v", "error", "-y"};
-    const QStringList picture{"-f", "lavfi", "-i",
-                              detail::Lavfi(QStringLiteral("testsrc2=size=320x240:rate=30"))};
+    // The test picture at a size and rate of its own.
+    const auto testPicture = [](const char* sizeAndRate) {
+        return QStringList{"-f", "lavfi", "-i",
+                           detail::Lavfi(QStringLiteral("testsrc2=") + QLatin1String(sizeAndRate))};
+    };
+    const QStringList picture = testPicture("size=320x240:rate=30");
     const QStringList tone{"-f", "lavfi", "-i",
                            detail::Lavfi(QStringLiteral("sine=frequency=440:sample_rate=48000"))};
     const QStringList x264{"-c:v", "libx264", "-preset", "ultrafast"};
@@ -150,11 +154,7 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
                                     QStringList{"-pix_fmt", "yuv422p10le"} + aac +
                                     QStringList{path});
     case SourceKind::Anamorphic:
-        return RunToEnd(ffmpeg, head +
-                                    QStringList{"-f", "lavfi", "-i",
-                                                detail::Lavfi(QStringLiteral(
-                                                    "testsrc2=size=360x240:rate=30000/1001"))} +
-                                    tone +
+        return RunToEnd(ffmpeg, head + testPicture("size=360x240:rate=30000/1001") + tone +
                                     QStringList{"-vf", "setsar=32/27", "-c:v", "mpeg2video", "-b:v",
                                                 "1M", "-c:a", "mp2", "-ac", "2", path});
     case SourceKind::Vfr:
@@ -164,12 +164,8 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
                                         "-fps_mode", "vfr"} +
                             x264 + aac + QStringList{path});
     case SourceKind::Portrait:
-        return RunToEnd(
-            ffmpeg,
-            head +
-                QStringList{"-f", "lavfi", "-i",
-                            detail::Lavfi(QStringLiteral("testsrc2=size=240x320:rate=30"))} +
-                tone + x264 + aac + QStringList{path});
+        return RunToEnd(ffmpeg, head + testPicture("size=240x320:rate=30") + tone + x264 + aac +
+                                    QStringList{path});
     case SourceKind::Rotated:
         return RunToEnd(ffmpeg, head + picture + tone + x264 + aac + QStringList{path}) &&
                detail::WriteQuarterTurn(path);
@@ -278,19 +274,11 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
     case SourceKind::Still:
         return RunToEnd(ffmpeg, head + picture + QStringList{"-frames:v", "1", path});
     case SourceKind::Fast:
-        return RunToEnd(
-            ffmpeg,
-            head +
-                QStringList{"-f", "lavfi", "-i",
-                            detail::Lavfi(QStringLiteral("testsrc2=size=320x240:rate=60"))} +
-                tone + x264 + aac + QStringList{path});
+        return RunToEnd(ffmpeg, head + testPicture("size=320x240:rate=60") + tone + x264 + aac +
+                                    QStringList{path});
     case SourceKind::Huge:
-        return RunToEnd(
-            ffmpeg,
-            head +
-                QStringList{"-f", "lavfi", "-i",
-                            detail::Lavfi(QStringLiteral("testsrc2=size=3840x2160:rate=30"))} +
-                tone + x264 + aac + QStringList{path});
+        return RunToEnd(ffmpeg, head + testPicture("size=3840x2160:rate=30") + tone + x264 + aac +
+                                    QStringList{path});
     }
     return false;
 }
