@@ -72,8 +72,8 @@ QString AbsolutePath(const QString& path);
 // program itself). Source and destination are one argument each.
 // With the source's facts, switches and filters that make the result play right are added
 // after the profile's own, only where the source needs them (within what the output's
-// target plays), then the switches the output's target needs. With a write target the destination
-// argument is the target's path, preceded by the switches that fix its format.
+// target plays), then the switches the output's target needs. With a write target the
+// destination argument is the target's path, preceded by the switches that fix its format.
 QStringList BuildTranscoderArguments(const ConverterSettings& settings, bool overWrite,
                                      const MediaFacts* source = nullptr,
                                      const TargetNeeds& targetNeeds = {},

@@ -143,38 +143,38 @@ std::optional<QString> ExistingResult(const QString& sourcePath, const QString& 
         return std::nullopt;
     const QString prefix = OutputName::folderPrefix(sourcePath, values, base);
     const QString baseName = OutputName::baseName(sourcePath);
+    const QString plainName = OutputName::resultName(prefix, baseName, row->extension);
     // A run into this folder that was killed left its temporaries and the empty files
     // that reserved its results' names; those names are free again.
-    const QString folder = FolderOfPath(OutputName::resultName(prefix, baseName, row->extension));
+    const QString folder = FolderOfPath(plainName);
     if (IsFolder(folder))
         ResultFile::removeStaleTemporariesOnce(folder);
     // A result says which source it was made from. Sources with the same name (the
     // IMG_0001.MOV of two camera folders) share the result name and take its numbered
-    // forms in turn, so the names are tried in that order up to the first that is free:
-    // the one marked with this source is its result; one marked with another source is
-    // not. A result without a mark (made before marks, or on a file system that keeps
-    // none) counts at the name without a number, as before.
-    for (int number = -1; number <= OutputName::kLastNumber; ++number) {
-        const QString name = OutputName::resultName(prefix, baseName, row->extension, number);
-        struct stat entry = {};
-        if (::stat(LocalNameBytes(name).constData(), &entry) != 0)
-            return std::nullopt;
+    // forms in turn, so the names are walked as a reservation walks them, up to the first
+    // that is free: the one marked with this source is its result; one marked with
+    // another source is not. A result without a mark (made before marks, or on a file
+    // system that keeps none) counts at the name without a number, as before.
+    const QByteArray mark = ResultFile::sourceMarkOf(sourcePath);
+    std::optional<QString> found;
+    OutputName::findFree(prefix, baseName, row->extension, [&](const QString& name) {
+        if (!OutputName::isTaken(name, sourcePath))
+            return false;
         // An empty file is a name reserved by a run that never finished, not a result;
         // and the source itself is never its own result, even when the names agree.
-        if (!S_ISREG(entry.st_mode) || entry.st_size == 0 || OutputName::isSource(name, sourcePath))
-            continue;
-        switch (ResultFile::originOf(name, sourcePath)) {
-        case ResultFile::Origin::ThisSource:
-            return name;
-        case ResultFile::Origin::Unmarked:
-            if (number < 0)
-                return name;
-            break;
-        case ResultFile::Origin::OtherSource:
-            break;
+        struct stat entry = {};
+        if (::stat(LocalNameBytes(name).constData(), &entry) != 0 || !S_ISREG(entry.st_mode) ||
+            entry.st_size == 0 || OutputName::isSource(name, sourcePath))
+            return true;
+        const ResultFile::Origin origin = ResultFile::originOf(name, mark);
+        if (origin == ResultFile::Origin::ThisSource ||
+            (origin == ResultFile::Origin::Unmarked && name == plainName)) {
+            found = name;
+            return false;
         }
-    }
-    return std::nullopt;
+        return true;
+    });
+    return found;
 }
 
 ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,

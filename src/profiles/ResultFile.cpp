@@ -37,21 +37,8 @@ const QString kTemporarySuffix = QStringLiteral(".tmp");
 
 std::atomic<quint64> g_temporaryNumber{0};
 
-// The extended attribute that names a result's source, and its value for a source: a
-// digest of the source's path, which tells sources apart without writing their folders'
-// names into the result. The path is the file's own, links resolved, so that the same
-// file reached another way is the same source; it stays in bytes, as names that are not
-// UTF-8 are.
+// The extended attribute that names a result's source.
 constexpr char kSourceAttribute[] = "user.clipvane.source";
-
-QByteArray SourceMarkOf(const QString& sourcePath) {
-    QByteArray path = LocalNameBytes(QDir::cleanPath(AbsolutePath(sourcePath)));
-    if (char* real = ::realpath(path.constData(), nullptr)) {
-        path = real;
-        std::free(real);
-    }
-    return QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex();
-}
 
 // Whether entry is the empty file a reservation made. Its device and number say which file
 // it is, but a file system gives a removed file's number to the next file it makes: a file
@@ -237,23 +224,35 @@ QString ResultFile::commit(QString* error) {
     return m_folderPath + u'/' + placed;
 }
 
+// A digest of the source's path, which tells sources apart without writing their folders'
+// names into the result. The path is the file's own, links resolved, so that the same
+// file reached another way is the same source; it stays in bytes, as names that are not
+// UTF-8 are.
+QByteArray ResultFile::sourceMarkOf(const QString& sourcePath) {
+    QByteArray path = LocalNameBytes(QDir::cleanPath(AbsolutePath(sourcePath)));
+    if (char* real = ::realpath(path.constData(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    return QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex();
+}
+
 void ResultFile::markSource(const QString& sourcePath) {
     if (m_file < 0)
         return;
-    const QByteArray mark = SourceMarkOf(sourcePath);
+    const QByteArray mark = sourceMarkOf(sourcePath);
     // Refused where the file system keeps no extended attributes: the result stays
     // unmarked, and its name alone speaks for it.
     ::fsetxattr(m_file, kSourceAttribute, mark.constData(), static_cast<size_t>(mark.size()), 0);
 }
 
-ResultFile::Origin ResultFile::originOf(const QString& resultPath, const QString& sourcePath) {
+ResultFile::Origin ResultFile::originOf(const QString& resultPath, const QByteArray& sourceMark) {
     char value[128];
     const ssize_t size =
         ::getxattr(LocalNameBytes(resultPath).constData(), kSourceAttribute, value, sizeof value);
     if (size < 0)
         return Origin::Unmarked;
-    return QByteArray(value, size) == SourceMarkOf(sourcePath) ? Origin::ThisSource
-                                                               : Origin::OtherSource;
+    return QByteArray(value, size) == sourceMark ? Origin::ThisSource : Origin::OtherSource;
 }
 
 QString ResultFile::keepPartial() {

@@ -70,8 +70,10 @@ public:
         ThisSource,  // made from the source asked about
         OtherSource, // made from another source
     };
-    // Which source the file at resultPath says it was made from.
-    static Origin originOf(const QString& resultPath, const QString& sourcePath);
+    // The mark of a source, and which source the file at resultPath says it was made from,
+    // asked with that source's mark (worked out once for all the names tried).
+    static QByteArray sourceMarkOf(const QString& sourcePath);
+    static Origin originOf(const QString& resultPath, const QByteArray& sourceMark);
 
     // The hidden temporary's name for a result: ".clip.avi.clipvane-HOST-PID-N.tmp". The
     // host and process id name its owner, so that a later run can tell a temporary whose

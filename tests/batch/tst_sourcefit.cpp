@@ -114,6 +114,14 @@ PictureStats StatsOf(const QString& file) {
     return stats;
 }
 
+// Why a conversion did not give a finished result; empty when it did.
+QString NotFinished(const ConvertResult& result) {
+    if (result.kind == ConvertResult::Kind::Converted &&
+        result.outcome.kind == ConversionOutcome::Kind::Finished)
+        return {};
+    return result.refusal + result.problem + result.outcome.errorTail.right(2000);
+}
+
 double Duration(const QJsonObject& probe, const QJsonObject& stream) {
     bool ok = false;
     const double own = stream.value("duration").toString().toDouble(&ok);
@@ -320,9 +328,7 @@ void TestSourceFit::resultPlaysRight() {
     messages.reportError = [&](const QString&, const QString& text) { shown << text; };
     const ConvertResult result = convert(source, profile, messages);
     QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'\n')));
-    QVERIFY2(result.kind == ConvertResult::Kind::Converted, qPrintable(result.refusal));
-    QVERIFY2(result.outcome.kind == ConversionOutcome::Kind::Finished,
-             qPrintable(result.outcome.errorTail.right(2000)));
+    QVERIFY2(NotFinished(result).isEmpty(), qPrintable(NotFinished(result)));
 
     const QJsonObject probe = ProbeStreams(result.destination);
     const QList<QJsonObject> videos = StreamsOf(probe, "video");
@@ -445,9 +451,7 @@ void TestSourceFit::soundStaysInStep() {
     const QString source = sourceOf(kind);
     QVERIFY(!source.isEmpty());
     const ConvertResult result = convert(source, profile);
-    QVERIFY2(result.kind == ConvertResult::Kind::Converted &&
-                 result.outcome.kind == ConversionOutcome::Kind::Finished,
-             qPrintable(result.refusal + result.problem + result.outcome.errorTail.right(500)));
+    QVERIFY2(NotFinished(result).isEmpty(), qPrintable(NotFinished(result)));
 
     const QString report =
         ToolOutput(QStringLiteral(CLIPVANE_FFMPEG),
@@ -495,9 +499,7 @@ void TestSourceFit::sourceWithNothingTheFormatHolds() {
     const QStringList left =
         QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     if (lack.isEmpty()) {
-        QVERIFY2(result.kind == ConvertResult::Kind::Converted &&
-                     result.outcome.kind == ConversionOutcome::Kind::Finished,
-                 qPrintable(result.refusal + result.problem + result.outcome.errorTail.right(500)));
+        QVERIFY2(NotFinished(result).isEmpty(), qPrintable(NotFinished(result)));
         QCOMPARE(left.size(), 1);
     } else {
         QCOMPARE(result.kind, ConvertResult::Kind::Unsuited);

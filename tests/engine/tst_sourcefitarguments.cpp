@@ -39,6 +39,9 @@ MediaFacts PlainSource(int width = 640, int height = 480) {
 
 // What keeps a source's sound in step with its pictures, given to every result with sound.
 const QStringList kSoundInStep{"-af", "aresample=async=1:first_pts=0"};
+// The end of every GIF's filters: the palette made from its final pictures.
+const QString kPalette = QStringLiteral(
+    "split[pictures][forpalette];[forpalette]palettegen[palette];[pictures][palette]paletteuse");
 
 bool IsGifProfile(const QString& profile) {
     return profile.startsWith(QLatin1String("Animated GIF"));
@@ -125,10 +128,8 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
         << "WMV(WindowsMedia-Compatible)" << dvd << "yadif,scale=854:480,setsar=1" << kSoundInStep;
     QTest::newRow("anamorphic before the GIF's own scaling")
         << "Animated GIF (64x48) GIF" << dvd
-        << "scale=64:36,setsar=1,pad=64:48:(ow-iw)/2:(oh-ih)/"
-           "2:black,scale=s=64x48,fps=2,"
-           "split[pictures][forpalette];[forpalette]palettegen[palette];[pictures][palette]"
-           "paletteuse"
+        << QString("scale=64:36,setsar=1,pad=64:48:(ow-iw)/2:(oh-ih)/2:black,scale=s=64x48,fps=2," +
+                   kPalette)
         << QStringList();
     // A phone's fast pictures, for players of 30 a second at most: every second, third,
     // ... picture, so that motion stays even.
@@ -159,16 +160,12 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     brief.durationSeconds = 0.2;
     QTest::newRow("a clip shorter than a GIF's frame keeps its last picture")
         << "Animated GIF (Same as Input) GIF" << brief
-        << "fps=2:eof_action=pass,split[pictures][forpalette];[forpalette]palettegen[palette];"
-           "[pictures][palette]paletteuse"
-        << QStringList();
+        << QString("fps=2:eof_action=pass," + kPalette) << QStringList();
     MediaFacts still = PlainSource();
     still.durationSeconds = 0;
     QTest::newRow("a single picture, without a length, too")
         << "Animated GIF (64x48) GIF" << still
-        << "scale=s=64x48,fps=2:eof_action=pass,split[pictures][forpalette];[forpalette]"
-           "palettegen[palette];[pictures][palette]paletteuse"
-        << QStringList();
+        << QString("scale=s=64x48,fps=2:eof_action=pass," + kPalette) << QStringList();
     MediaFacts deep = PlainSource();
     deep.pixelFormat = QStringLiteral("yuv422p10le");
     deep.bitDepth = 10;
@@ -176,10 +173,7 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
         << "QuickTime MOV" << deep << "yadif"
         << (QStringList{"-pix_fmt", "yuv420p"} + kSoundInStep);
     QTest::newRow("a GIF makes its own palette from 10-bit")
-        << "Animated GIF (Same as Input) GIF" << deep
-        << "fps=2,split[pictures][forpalette];[forpalette]palettegen[palette];["
-           "pictures]"
-           "[palette]paletteuse"
+        << "Animated GIF (Same as Input) GIF" << deep << QString("fps=2," + kPalette)
         << QStringList();
     QTest::newRow("PSP AVC: its H.264 limits, then 8 bits")
         << "Sony PSP (PSP AVC)" << deep
@@ -226,11 +220,9 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
         << "Sony PSP (Normal)" << tracks
         << "scale=278:208,setsar=1,pad=368:208:(ow-iw)/2:(oh-ih)/2:black"
         << (QStringList{"-map", "0:0", "-map", "0:2"} + kSoundInStep);
-    QTest::newRow("a GIF: the picture alone") << "Animated GIF (Same as Input) GIF" << tracks
-                                              << "fps=2,split[pictures][forpalette]"
-                                                 ";[forpalette]palettegen[palette];[pictures]"
-                                                 "[palette]paletteuse"
-                                              << QStringList{"-map", "0:0"};
+    QTest::newRow("a GIF: the picture alone")
+        << "Animated GIF (Same as Input) GIF" << tracks << QString("fps=2," + kPalette)
+        << QStringList{"-map", "0:0"};
     QTest::newRow("sound only: the default track alone")
         << "MP3 Sound (MP3)" << tracks << "" << (QStringList{"-map", "0:2"} + kSoundInStep);
     MediaFacts silent = PlainSource();
