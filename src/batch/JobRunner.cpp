@@ -35,6 +35,12 @@ public:
                     const int id = m_id;
                     post([runner, id, progress] { emit runner->jobProgress(id, progress); });
                 });
+            // Posted before the job's end, so the runner always learns of the two in turn.
+            QObject::connect(m_avc, &Avc::transcoderEnded, this, [this] {
+                JobRunner* runner = m_runner;
+                const int id = m_id;
+                post([runner, id] { runner->onTranscoderEnded(id); });
+            });
         }
         m_id = id;
         JobRunner* runner = m_runner;
@@ -169,7 +175,11 @@ void JobRunner::stop() {
 }
 
 QList<int> JobRunner::runningIds() const {
-    return m_runningOrder;
+    QList<int> converting;
+    for (const int id : m_runningOrder)
+        if (m_entries.at(id).phase == Entry::Phase::Converting)
+            converting.append(id);
+    return converting;
 }
 
 QList<int> JobRunner::waitingIds() const {
@@ -217,7 +227,7 @@ void JobRunner::dispatch() {
     if (m_dispatching)
         return;
     m_dispatching = true;
-    while (!m_stopped && !m_finished && m_runningOrder.size() < m_setup.jobs) {
+    while (!m_stopped && !m_finished && runningIds().size() < m_setup.jobs) {
         while (m_next < m_entries.size() && m_entries.at(m_next).state != Entry::State::Waiting)
             ++m_next;
         if (m_next >= m_entries.size())
@@ -256,14 +266,43 @@ void JobRunner::readAheadNext() {
     }
 }
 
+void JobRunner::onTranscoderEnded(int id) {
+    Entry& entry = m_entries[id];
+    if (entry.state != Entry::State::Running || entry.phase != Entry::Phase::Converting)
+        return;
+    entry.phase = Entry::Phase::Checking;
+    dispatch();
+}
+
 void JobRunner::onJobFinished(int worker, int id, const ConvertResult& result) {
     m_busy[worker] = false;
-    m_runningOrder.removeOne(id);
-    m_entries[id].state = Entry::State::Ended;
+    m_entries[id].phase = Entry::Phase::Done;
     m_entries[id].result = result;
-    emit jobFinished(id, result);
+    reportEnded();
     dispatch();
     finishIfDone();
+}
+
+void JobRunner::reportEnded() {
+    // A receiver of jobFinished may append, cancel or stop, so the list is looked at anew
+    // after each one told.
+    for (;;) {
+        int next = -1;
+        for (const int id : std::as_const(m_runningOrder)) {
+            const Entry::Phase phase = m_entries.at(id).phase;
+            if (phase == Entry::Phase::Checking)
+                break;
+            if (phase == Entry::Phase::Done) {
+                next = id;
+                break;
+            }
+        }
+        if (next < 0)
+            return;
+        m_runningOrder.removeOne(next);
+        m_entries[next].state = Entry::State::Ended;
+        emit jobFinished(next, m_entries.at(next).result);
+    }
 }
 
 void JobRunner::finishIfDone() {

@@ -44,6 +44,11 @@ struct JobOutcome {
 // thread would nest. Every signal, and every call of `prepare`, happens on the thread
 // that owns the runner, so its receivers never need a lock. While jobs run, the source of
 // the next one waiting is read ahead (SourceReadAhead).
+// A slot comes free when its transcoder ends: the next job's transcoder starts while the
+// job before it has its result checked and put in place on its own thread, so the check
+// adds nothing to the run's time. Jobs are still told ended in the order they started
+// where they overlap so: one that ends while a job started before it is being checked is
+// told after that one.
 class JobRunner : public QObject {
     Q_OBJECT
 public:
@@ -89,7 +94,8 @@ public:
     bool isFinished() const { return m_finished; }
     // Jobs in the list: ended, running and waiting (removed ones not counted).
     int total() const { return m_total; }
-    // The running jobs' ids, in the order they started.
+    // The jobs converting, in the order they started: started and not ended, and not past
+    // their transcoder (a job whose result is being checked counts no more).
     QList<int> runningIds() const;
     // The jobs that have not started, in list order (after stop(): those never reached).
     QList<int> waitingIds() const;
@@ -115,6 +121,10 @@ private:
         JobSettings settings;
         ConvertResult result;
         enum class State { Waiting, Running, Ended, Removed } state = State::Waiting;
+        // How far a running job has got: its transcoder runs (or is yet to start), has
+        // ended while the result is checked, or the job has ended and waits to be told
+        // after a job started before it.
+        enum class Phase { Converting, Checking, Done } phase = Phase::Converting;
         int worker = -1;
     };
 
@@ -123,7 +133,11 @@ private:
     void readAheadNext();
     // A slot with no job; when every slot is busy, a new one with its own thread.
     int idleSlot();
+    void onTranscoderEnded(int id);
     void onJobFinished(int worker, int id, const ConvertResult& result);
+    // Tells the ended jobs that no job started before them holds back, in the order they
+    // started.
+    void reportEnded();
     void finishIfDone();
 
     Setup m_setup;
@@ -131,8 +145,8 @@ private:
     QList<QThread*> m_threads;
     QList<JobWorker*> m_workers;
     QList<bool> m_busy;
-    QList<int> m_runningOrder;
-    int m_next = 0; // first entry that may still be waiting
+    QList<int> m_runningOrder; // started and not yet told ended, in the order they started
+    int m_next = 0;            // first entry that may still be waiting
     int m_total = 0;
     bool m_started = false;
     bool m_stopped = false;

@@ -297,6 +297,7 @@ void Avc::runTranscoder(const QString& program, const QStringList& arguments) {
     d->aliases.clear();
     d->sourceFacts.reset();
     d->targetNeeds = TargetNeeds{};
+    emit transcoderEnded();
     emit Complete();
 }
 

@@ -113,6 +113,11 @@ signals:
     // that changes, at most once per read of its output. A run that finished ends at its
     // full duration when the duration is known.
     void progressChanged(const clipvane::TranscodeProgress& progress);
+    // The transcoder of the running ConvertMedia has ended, however it ended (or could not
+    // be started), and its last progress has been told; raised just before Complete. From
+    // here until ConvertMedia returns only its caller works on the outcome (checking the
+    // result and putting it in place), so a run may start its next transcoder meanwhile.
+    void transcoderEnded();
 
 private:
     struct Private;

@@ -68,17 +68,20 @@ public:
 struct Course {
     QList<int> started;
     QList<int> ended;
+    QStringList events; // "start N" and "end N", as they came
     QHash<int, ConvertResult> results;
     int mostAtOnce = 0;
 
     explicit Course(JobRunner& runner) {
         QObject::connect(&runner, &JobRunner::jobStarted, &runner, [this, &runner](int id) {
             started.append(id);
+            events.append(QStringLiteral("start %1").arg(id));
             mostAtOnce = std::max(mostAtOnce, static_cast<int>(runner.runningIds().size()));
         });
         QObject::connect(&runner, &JobRunner::jobFinished, &runner,
                          [this](int id, const ConvertResult& result) {
                              ended.append(id);
+                             events.append(QStringLiteral("end %1").arg(id));
                              results.insert(id, result);
                          });
     }
@@ -93,6 +96,8 @@ class TestJobRunner : public QObject {
 private slots:
     void neverMoreThanItsJobsAtOnce_data();
     void neverMoreThanItsJobsAtOnce();
+    void theNextTranscoderStartsWhileAResultIsChecked();
+    void jobsAreToldEndedInTheOrderTheyStarted();
     void jobsAppendedWhileItRunsRunAfterTheOthers();
     void aJobRemovedBeforeItsTurnDoesNotRun();
     void cancelEndsOneJobOnly();
@@ -131,6 +136,53 @@ void TestJobRunner::neverMoreThanItsJobsAtOnce() {
     for (int id = 0; id < files; ++id)
         QCOMPARE(course.outcome(id), Outcome::Finished);
     QCOMPARE(QDir(bench.out.path()).entryList(QDir::Files).size(), files);
+}
+
+// A slot comes free when its transcoder ends: the next file's transcoder is started
+// before the file before it has been checked and put in place, one transcoder at a time.
+void TestJobRunner::theNextTranscoderStartsWhileAResultIsChecked() {
+    Bench bench;
+    JobRunner runner(bench.setup(1));
+    Course course(runner);
+    runner.append(bench.job(QStringLiteral("clip0.mpg")));
+    const JobSettings held = bench.job(QStringLiteral("clip1.mpg"), "hold");
+    runner.append(held);
+    runner.append(bench.job(QStringLiteral("clip2.mpg")));
+    QSignalSpy finished(&runner, &JobRunner::finished);
+    runner.start();
+    QTRY_COMPARE_WITH_TIMEOUT(course.ended, QList<int>{0}, 30000);
+    QCOMPARE(course.events, (QStringList{"start 0", "start 1", "end 0"}));
+    QVERIFY(bench.release(held));
+    QVERIFY(finished.wait(60000));
+
+    QCOMPARE(course.events,
+             (QStringList{"start 0", "start 1", "end 0", "start 2", "end 1", "end 2"}));
+    QCOMPARE(course.mostAtOnce, 1);
+    for (int id = 0; id < 3; ++id)
+        QCOMPARE(course.outcome(id), Outcome::Finished);
+    QCOMPARE(QDir(bench.out.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{"clip0.avi", "clip1.avi", "clip2.avi"}));
+}
+
+// A file that ends at once (a source that is gone) while the one before it has its result
+// checked is told after that one, so one at a time the lines keep the list's order.
+void TestJobRunner::jobsAreToldEndedInTheOrderTheyStarted() {
+    Bench bench;
+    JobRunner runner(bench.setup(1));
+    Course course(runner);
+    for (int i = 0; i < 4; ++i) {
+        runner.append(bench.job(QStringLiteral("clip%1.mpg").arg(i)));
+        JobSettings gone = bench.job(QStringLiteral("gone%1.mpg").arg(i));
+        QVERIFY(QFile::remove(gone.source));
+        runner.append(gone);
+    }
+    QSignalSpy finished(&runner, &JobRunner::finished);
+    runner.start();
+    QVERIFY(finished.wait(60000));
+
+    QCOMPARE(course.ended, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    for (int id = 0; id < 8; ++id)
+        QCOMPARE(course.results.value(id).kind, id % 2 == 0 ? Kind::Converted : Kind::Unreadable);
 }
 
 void TestJobRunner::jobsAppendedWhileItRunsRunAfterTheOthers() {

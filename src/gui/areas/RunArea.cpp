@@ -303,6 +303,10 @@ bool RunArea::prepareJob(int id, JobSettings& settings) {
     const int number = m_progress.started() + 1;
     const int files = m_runner->total();
     trap.step(110, [&] { setBusy(true); });
+    // A new value repaints the bar at once; the file before may still show on it (its
+    // result is checked while this one starts), so nothing is painted until the value and
+    // the text are both this file's.
+    bar.setUpdatesEnabled(false);
     trap.step(112, [&] {
         bar.setValue(static_cast<int>(std::lround(static_cast<double>(number) / files * 100.0)));
     });
@@ -313,6 +317,7 @@ bool RunArea::prepareJob(int id, JobSettings& settings) {
         base = list.rowBase(index.row());
     });
     trap.step(116, [&] { bar.setFormat(QStringLiteral("Processing: ") + FileNameOfPath(source)); });
+    bar.setUpdatesEnabled(true);
     // The new value and text are painted before the file's conversion begins.
     trap.step(118, [&] { bar.repaint(); });
     trap.step(120, [&] {
