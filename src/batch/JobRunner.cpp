@@ -260,7 +260,8 @@ void JobRunner::readAheadNext() {
         return;
     for (qsizetype id = m_next; id < m_entries.size(); ++id) {
         if (m_entries.at(id).state == Entry::State::Waiting) {
-            m_readAhead.begin(m_entries.at(id).settings.source);
+            m_readAhead.begin(m_setup.sourceAhead ? m_setup.sourceAhead(static_cast<int>(id))
+                                                  : m_entries.at(id).settings.source);
             return;
         }
     }

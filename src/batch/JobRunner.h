@@ -59,6 +59,10 @@ public:
         // job converts with, read at that moment rather than when it was appended. A job
         // for which it answers false is dropped without running.
         std::function<bool(int id, JobSettings& settings)> prepare;
+        // The source a waiting job is to convert, as far as it is known before its turn,
+        // for reading it ahead: an owner whose jobs get their source from `prepare` tells
+        // it here. Not set: the source the job was appended with.
+        std::function<QString(int id)> sourceAhead;
     };
 
     explicit JobRunner(Setup setup, QObject* parent = nullptr);

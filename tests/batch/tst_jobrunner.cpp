@@ -302,7 +302,8 @@ void TestJobRunner::outcomesComeInListOrder() {
     QCOMPARE(outcomes.at(1).result.outcome.kind, Outcome::Failed);
 }
 
-// What a job converts is read as it starts; a job the reader refuses is dropped.
+// What a job converts is read as it starts; a job the reader refuses is dropped. The
+// source of the job next in turn is asked for early, to be read ahead.
 void TestJobRunner::prepareReadsEachJobAtItsStart() {
     Bench bench;
     JobRunner::Setup setup = bench.setup(1);
@@ -312,6 +313,11 @@ void TestJobRunner::prepareReadsEachJobAtItsStart() {
         asked.append(id);
         settings.profile = profile;
         return id != 1;
+    };
+    QList<int> askedAhead;
+    setup.sourceAhead = [&](int id) {
+        askedAhead.append(id);
+        return QString();
     };
     JobRunner runner(setup);
     Course course(runner);
@@ -323,6 +329,7 @@ void TestJobRunner::prepareReadsEachJobAtItsStart() {
     runner.start();
     QTRY_COMPARE_WITH_TIMEOUT(bench.started().size(), 1, 30000);
     QCOMPARE(asked, QList<int>{0});
+    QCOMPARE(askedAhead, QList<int>{1});
     profile = QStringLiteral("MP3 Sound (MP3)");
     QVERIFY(bench.release(first));
     QVERIFY(finished.wait(60000));

@@ -201,6 +201,12 @@ void RunArea::convertRows() {
     setup.transcoderPath = m_transcoder->path();
     setup.jobs = m_filesAtOnce;
     setup.prepare = [this](int id, JobSettings& settings) { return prepareJob(id, settings); };
+    // The row as it reads now, so that its file is opened while the one before converts;
+    // the row is read again at its turn, and a file changed meanwhile is read anew.
+    setup.sourceAhead = [this](int id) {
+        const QPersistentModelIndex index = m_rowOfJob.value(id);
+        return index.isValid() ? m_controls.list.rowText(index.row()) : QString();
+    };
     JobRunner runner(setup);
     m_runner = &runner;
     m_rowOfJob.clear();
