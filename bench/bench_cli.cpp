@@ -36,11 +36,11 @@ namespace {
 
 const QString kOverheadProfile = QStringLiteral("AVI (MPEG4-DivX-Compatible)");
 const QString kJobsProfile = QStringLiteral("AVI (MPEG4-XviD-Best Quality)");
-// A round of the first comparison takes about 20 s, one of the second about three minutes.
+// A round of the first comparison takes 10 to 20 s, one of the second about three minutes.
 // The first one's rounds are many: on a shared machine one round's ratio can land anywhere
-// from 0.94 to 1.15 of the next one's, and the median of fewer moved by several percent
-// from one bench run to another.
-constexpr int kOverheadRounds = 15;
+// from 0.94 to 1.15 of the next one's, and the median of 15 still moved by a percent and
+// more from one bench run to another, as much as the overhead it measures.
+constexpr int kOverheadRounds = 25;
 constexpr int kJobsRounds = 3;
 
 // One whole `clipvane --convert` call; -1 unless it converted every clip.

@@ -44,7 +44,9 @@ using clipvane::test::part;
 namespace {
 
 constexpr int kClips = 20;
-constexpr int kRounds = 11;
+// Many rounds, as for cli-overhead-ratio: a round's ratio lands anywhere from 0.92 to 1.09,
+// and the median of 11 moved by a percent and more from one bench run to another.
+constexpr int kRounds = 25;
 const QString kProfile = QStringLiteral("AVI (MPEG4-DivX-Compatible)");
 const QString kJobsProfile = QStringLiteral("AVI (MPEG4-XviD-Best Quality)");
 // A round of the side-by-side comparison takes about three minutes.
