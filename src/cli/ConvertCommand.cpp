@@ -410,7 +410,8 @@ int ConvertCommand::run(const ConvertRequest& request) {
     if (request.listProfiles) {
         // The user's presets follow the profiles; --profile takes either.
         const QStringList names =
-            Catalogue::profiles() + PresetStore(PresetStore::userFolder()).names();
+            Catalogue::profiles() + Catalogue::todayProfiles() +
+            PresetStore(PresetStore::userFolder()).names();
         writeTo(stdout, names.join(u'\n') + u'\n');
         return 0;
     }

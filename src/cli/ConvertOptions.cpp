@@ -187,7 +187,7 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
                                        "or --preset-file FILE."));
         request.profile = parser.value(QStringLiteral("profile"));
     }
-    if (!Catalogue::profiles().contains(request.profile)) {
+    if (!Catalogue::isBuiltIn(request.profile)) {
         const PresetStore presets(PresetStore::userFolder());
         if (!presets.contains(request.profile))
             return fail(QStringLiteral("Unknown profile \"%1\". See --list-profiles for the names.")

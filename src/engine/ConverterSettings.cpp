@@ -87,6 +87,13 @@ QString TextSubtitleCodecFor(const ConverterSettings& s) {
     return QString();
 }
 
+// The text subtitles Matroska holds as they are.
+bool MatroskaHoldsSubtitle(const QString& codec) {
+    return codec == QLatin1String("subrip") || codec == QLatin1String("ass") ||
+           codec == QLatin1String("ssa") || codec == QLatin1String("webvtt") ||
+           codec == QLatin1String("text");
+}
+
 // The frame the profile asks for, when it names one FFmpeg understands ("320x240", "vga").
 bool FrameSizeOf(const QString& size, int& width, int& height) {
     const QByteArray text = size.trimmed().toUtf8();
@@ -189,9 +196,27 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
     // encodes one still that keeps the cover's marks, which MP4, MOV, 3GP and RealMedia
     // refuse, or a stream no player expects. Such a source gives the sound alone, as one
     // without a cover does; formats for sound only keep the cover their own way.
-    if (!f.hasVideo && !gif && !IsSoundOnlyOutput(s) &&
-        !f.streamsOf(MediaFacts::StreamKind::Video).isEmpty())
+    const bool coverOnly = !f.hasVideo && !f.streamsOf(MediaFacts::StreamKind::Video).isEmpty();
+    if (coverOnly && !gif && !IsSoundOnlyOutput(s))
         fit.switches << QStringLiteral("-vn");
+    // A sound format that keeps a song's cover gets it copied as it is, marked as the
+    // cover; a film's pictures stay out of it (an M4A would otherwise get them as video).
+    bool coverKept = false;
+    if (needs.keepsCoverPicture && IsSoundOnlyOutput(s)) {
+        if (f.hasVideo) {
+            fit.switches << QStringLiteral("-vn");
+        } else if (coverOnly && f.hasAudio()) {
+            const int cover = f.streamsOf(MediaFacts::StreamKind::Video).first().index;
+            fit.switches << QStringLiteral("-map") << QStringLiteral("0:%1").arg(f.defaultAudioStream)
+                         << QStringLiteral("-map") << QStringLiteral("0:%1").arg(cover)
+                         << QStringLiteral("-c:v") << QStringLiteral("copy")
+                         << QStringLiteral("-disposition:v:0") << QStringLiteral("attached_pic");
+            coverKept = true;
+        }
+    }
+    // A source of more than 8 bits or with HDR that the target keeps as it is.
+    const bool deep = f.bitDepth > 8 || f.transfer != MediaFacts::Transfer::Sdr;
+    const bool keepDeep = picture && needs.keepsHdr && deep;
 
     if (picture) {
         // HDR: zscale makes the light linear (SDR white at 100 cd/m2), turns BT.2020 into
@@ -202,7 +227,7 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
         // instead of clipping them; hable, the usual choice for films mastered at
         // 1000 cd/m2, darkened SDR-range content by 30% and reinhard by 9%. desat=0 keeps
         // the colours: the default desaturation washed them out.
-        if (f.transfer != MediaFacts::Transfer::Sdr) {
+        if (f.transfer != MediaFacts::Transfer::Sdr && !keepDeep) {
             const QString transfer = f.transfer == MediaFacts::Transfer::Pq
                                          ? QStringLiteral("smpte2084")
                                          : QStringLiteral("arib-std-b67");
@@ -222,6 +247,17 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
                          << QStringLiteral("-color_trc") << QStringLiteral("bt709")
                          << QStringLiteral("-colorspace") << QStringLiteral("bt709")
                          << QStringLiteral("-color_range") << QStringLiteral("tv");
+        }
+        // Kept HDR says what it is: the tags are the source's, so that a player knows
+        // the transfer (HLG or PQ) and the wide primaries.
+        if (keepDeep && f.transfer != MediaFacts::Transfer::Sdr) {
+            fit.switches << QStringLiteral("-color_primaries")
+                         << (f.colorPrimaries.isEmpty() ? QStringLiteral("bt2020") : f.colorPrimaries)
+                         << QStringLiteral("-color_trc")
+                         << (f.transfer == MediaFacts::Transfer::Pq ? QStringLiteral("smpte2084")
+                                                                    : QStringLiteral("arib-std-b67"))
+                         << QStringLiteral("-colorspace")
+                         << (f.colorSpace.isEmpty() ? QStringLiteral("bt2020nc") : f.colorSpace);
         }
 
         // Shape: FFmpeg has already turned the picture upright by its display matrix
@@ -261,9 +297,27 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
         } else if (shown > 0 && s.VideoSize.isEmpty()) {
             // "Same as input": the shape as shown, in square pixels and, for 4:2:0, even
             // sizes. The height stays; the width follows the shape.
-            int h = gif ? uprightH : EvenAtLeastTwo(uprightH);
-            int w = gif ? std::max(1, static_cast<int>(std::lround(h * shown)))
-                        : EvenAtLeastTwo(h * shown);
+            double fitH = uprightH;
+            // A target with a largest frame: the picture as shown is brought down inside
+            // it, never enlarged.
+            int boxW = needs.largestWidth;
+            int boxH = needs.largestHeight;
+            if (needs.turnsForPortrait && shown < 1.0)
+                std::swap(boxW, boxH);
+            double factor = 1.0;
+            if (boxW > 0 && fitH * shown > boxW)
+                factor = std::min(factor, boxW / (fitH * shown));
+            if (boxH > 0 && fitH > boxH)
+                factor = std::min(factor, boxH / fitH);
+            fitH *= factor;
+            int h = gif ? std::max(1, static_cast<int>(std::lround(fitH))) : EvenAtLeastTwo(fitH);
+            int w = gif ? std::max(1, static_cast<int>(std::lround(fitH * shown)))
+                        : EvenAtLeastTwo(fitH * shown);
+            // Rounding up to an even size must not step over the bound.
+            if (boxW > 0 && w > boxW)
+                w = gif ? boxW : boxW / 2 * 2;
+            if (boxH > 0 && h > boxH)
+                h = gif ? boxH : boxH / 2 * 2;
             if (IsRealMediaOutput(s) && static_cast<double>(w) * h > kRealMediaPixels) {
                 const double factor = std::sqrt(kRealMediaPixels / (static_cast<double>(w) * h));
                 w = EvenAtLeastTwo(w * factor);
@@ -279,16 +333,36 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
         // stays even; the profile's own rate, where it names one, stands.
         const double rate = std::max(f.frameRate, f.averageFrameRate);
         const double highest = needs.highestFrameRate;
+        double resultRate = s.VideoFrameRate.isEmpty() ? rate : s.VideoFrameRate.toDouble();
         if (!gif && s.VideoFrameRate.isEmpty() && highest > 0 && rate > highest * 1.001) {
-            const double every = std::ceil(rate / highest - 1e-6);
-            fit.switches << QStringLiteral("-r") << QString::number(rate / every, 'f', 3);
+            double every = std::ceil(rate / highest - 1e-6);
+            if (needs.halvesFrameRate) {
+                every = 1;
+                while (rate / every > highest * 1.001)
+                    every *= 2;
+            }
+            resultRate = rate / every;
+            fit.switches << QStringLiteral("-r") << QString::number(resultRate, 'f', 3);
         }
+        // A GIF target with a rate of its own keeps a slower source's.
+        if (gif && needs.gifFrameRate > 0)
+            resultRate = rate > 0 ? std::min(rate, needs.gifFrameRate) : needs.gifFrameRate;
+        fit.switches << (resultRate > 30.001 ? needs.switchesAbove30 : needs.switchesUpTo30);
 
         // Pixels: 8-bit 4:2:0 is what every player and device decodes; 10-bit or 4:2:2
         // would make x264 write High 10 or High 4:2:2. GIF makes its own palette.
-        if (!gif && TakesYuv420(s) && f.pixelFormat != QLatin1String("yuv420p") &&
-            f.pixelFormat != QLatin1String("yuvj420p"))
+        // A target of its own depth or sampling gets it; one that keeps a deep source's
+        // depth writes it so.
+        if (keepDeep && !needs.deepPixelFormat.isEmpty()) {
+            fit.switches << QStringLiteral("-pix_fmt") << needs.deepPixelFormat;
+        } else if (!gif && !needs.pixelFormat.isEmpty()) {
+            fit.switches << QStringLiteral("-pix_fmt") << needs.pixelFormat;
+        } else if (!gif && TakesYuv420(s) && f.pixelFormat != QLatin1String("yuv420p") &&
+                   f.pixelFormat != QLatin1String("yuvj420p")) {
             fit.switches << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+        }
+        if (keepDeep)
+            fit.switches << needs.deepSwitches;
     }
 
     // Streams: FFmpeg by itself takes the audio track with the most channels and, for
@@ -299,21 +373,36 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
     const QList<MediaFacts::Stream> audio = f.streamsOf(MediaFacts::StreamKind::Audio);
     const QList<MediaFacts::Stream> subtitles = f.streamsOf(MediaFacts::StreamKind::Subtitle);
     const QList<MediaFacts::Stream> videos = f.streamsOf(MediaFacts::StreamKind::Video);
-    if (audio.size() > 1 || !subtitles.isEmpty() || videos.size() > 1) {
+    if (!coverKept && (audio.size() > 1 || !subtitles.isEmpty() || videos.size() > 1)) {
         if (picture)
             fit.switches << QStringLiteral("-map") << QStringLiteral("0:%1").arg(f.videoStream);
         // A GIF holds pictures only: naming a sound track for it would fail the muxer.
-        if (f.hasAudio() && !gif)
+        if (f.hasAudio() && !gif) {
             fit.switches << QStringLiteral("-map")
                          << QStringLiteral("0:%1").arg(f.defaultAudioStream);
+            // The other tracks follow the default one, which stays the one played.
+            if (needs.everySoundTrack && audio.size() > 1) {
+                for (const MediaFacts::Stream& track : audio)
+                    if (track.index != f.defaultAudioStream)
+                        fit.switches << QStringLiteral("-map")
+                                     << QStringLiteral("0:%1").arg(track.index);
+                fit.switches << QStringLiteral("-disposition:a") << QStringLiteral("0")
+                             << QStringLiteral("-disposition:a:0") << QStringLiteral("default");
+            }
+        }
+        // Every text subtitle, in the container's own text format; Matroska keeps the
+        // ones it holds as they are (styled ASS stays styled).
         const QString subtitleCodec = picture ? TextSubtitleCodecFor(s) : QString();
         if (!subtitleCodec.isEmpty()) {
+            int kept = 0;
             for (const MediaFacts::Stream& sub : subtitles) {
-                if (sub.textSubtitle) {
-                    fit.switches << QStringLiteral("-map") << QStringLiteral("0:%1").arg(sub.index)
-                                 << QStringLiteral("-c:s") << subtitleCodec;
-                    break;
-                }
+                if (!sub.textSubtitle)
+                    continue;
+                const bool asItIs = subtitleCodec == QLatin1String("srt") &&
+                                    MatroskaHoldsSubtitle(sub.codec);
+                fit.switches << QStringLiteral("-map") << QStringLiteral("0:%1").arg(sub.index)
+                             << QStringLiteral("-c:s:%1").arg(kept++)
+                             << (asItIs ? QStringLiteral("copy") : subtitleCodec);
             }
         }
     }
@@ -322,7 +411,7 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
     // (most of its targets play two at most); FFmpeg's mix keeps the centre, where the
     // dialogue is, in both channels.
     const MediaFacts::Stream* sound = f.stream(f.defaultAudioStream);
-    if (sound && sound->channels > 2 && s.AudioChannels.isEmpty())
+    if (sound && sound->channels > 2 && s.AudioChannels.isEmpty() && !needs.keepsChannels)
         fit.switches << QStringLiteral("-ac") << QStringLiteral("2");
     // A studio or high-resolution recording (88.2 or 96 kHz) is brought down to a rate
     // the encoder takes when the profile names none.
@@ -338,6 +427,16 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
     // filled with silence instead. A track copied as it is cannot be filtered.
     if (f.hasAudio() && !gif && SplitAtBlanks(s.AudioCodec).value(0) != QLatin1String("copy"))
         fit.switches << QStringLiteral("-af") << QStringLiteral("aresample=async=1:first_pts=0");
+
+    // When and where it was taken. FFmpeg copies the source's tags by itself, all but the
+    // time it was made, which it drops; and a place kept only under a phone maker's own
+    // key is written by no other format's writer. Both are named, in their standard forms
+    // (MediaFacts takes nothing else), so that every format that holds them keeps them.
+    if (!f.creationTime.isEmpty())
+        fit.switches << QStringLiteral("-metadata")
+                     << QStringLiteral("creation_time=") + f.creationTime;
+    if (!f.location.isEmpty() && !f.locationIsOwnKey)
+        fit.switches << QStringLiteral("-metadata") << QStringLiteral("location=") + f.location;
     return fit;
 }
 
@@ -494,16 +593,27 @@ QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite,
         AppendSplit(args, QStringLiteral("-ac"), s.AudioChannels);
 
     if (gif) {
-        args << QStringLiteral("-loop") << QStringLiteral("0") << QStringLiteral("-r")
-             << QStringLiteral("2");
-        // The GIF always ends up at 2 frames per second (the last -r wins), so thin the
+        // A target with a GIF rate of its own keeps a slower source's rate below it.
+        QString gifRate = QStringLiteral("2");
+        if (targetNeeds.gifFrameRate > 0) {
+            double rate = targetNeeds.gifFrameRate;
+            if (facts != nullptr) {
+                const double own = std::max(facts->frameRate, facts->averageFrameRate);
+                if (own > 0)
+                    rate = std::min(rate, own);
+            }
+            gifRate = QString::number(rate, 'g', 6);
+        }
+        args << QStringLiteral("-loop") << QStringLiteral("0") << QStringLiteral("-r") << gifRate;
+        // The GIF always ends up at its rate (the last -r wins), so thin the
         // pictures before the palette: the palette branch holds every frame until the
         // end of the clip, and fewer, final-size frames keep that small.
         // A clip shorter than one of the GIF's frames, or a single picture (which has no
         // length), would have its only frame rounded away at the end: for it the last
         // picture is passed on. A longer one keeps the rounding, and its length.
         const bool brief = facts != nullptr && facts->durationSeconds < 0.5;
-        filters << (brief ? QStringLiteral("fps=2:eof_action=pass") : QStringLiteral("fps=2"))
+        filters << (brief ? QStringLiteral("fps=%1:eof_action=pass").arg(gifRate)
+                          : QStringLiteral("fps=%1").arg(gifRate))
                 << QStringLiteral("split[pictures][forpalette];[forpalette]palettegen["
                                   "palette];[pictures][palette]paletteuse");
     }

@@ -62,6 +62,45 @@ struct TargetNeeds {
     // The most pictures a second the device plays, for a profile that keeps the source's
     // rate; 0: no limit.
     double highestFrameRate = 0;
+    // A faster source is brought to half its rate, then half again, until it is within
+    // the highest rate (120 to 60, 50 to 25), rather than to every n-th picture.
+    bool halvesFrameRate = false;
+
+    // The largest picture the target takes, for a profile that keeps the source's size: a
+    // larger one is brought down inside it, its shape kept, and a smaller one is never
+    // enlarged. 0: no bound on that side. With turnsForPortrait, a standing picture is
+    // held to the frame turned (1080x1920 inside 1920x1080).
+    int largestWidth = 0;
+    int largestHeight = 0;
+    bool turnsForPortrait = false;
+
+    // The pixel format the result is always written in (10-bit AV1, 4:2:2 ProRes); empty:
+    // 8-bit 4:2:0 where the encoder takes it.
+    QString pixelFormat;
+    // A source of more than 8 bits or with HDR keeps its depth, its HDR transfer and its
+    // colour tags: it is written in deepPixelFormat (when given) followed by deepSwitches
+    // rather than tone-mapped to 8-bit SDR.
+    bool keepsHdr = false;
+    QString deepPixelFormat;
+    QStringList deepSwitches;
+
+    // Written after the switches above, by the result's frame rate: up to 30 pictures a
+    // second, and above (H.264 levels).
+    QStringList switchesUpTo30;
+    QStringList switchesAbove30;
+
+    // A sound track of more than two channels keeps them (5.1 stays 5.1) rather than
+    // being mixed to stereo.
+    bool keepsChannels = false;
+    // Every sound track of the source, the one it marks default first (and marked
+    // default in the result), rather than only that one.
+    bool everySoundTrack = false;
+    // A song's cover picture is kept, copied as it is, where the sound format holds one;
+    // a film's pictures are left out of the sound file.
+    bool keepsCoverPicture = false;
+    // Pictures a second of an animated GIF, at most (a slower source keeps its own); 0:
+    // the converter's 2 a second.
+    double gifFrameRate = 0;
 };
 
 // A path as it is handed to the transcoder: absolute, so that a relative name holding ":"

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +151,39 @@ void TakeVideo(MediaFacts& facts, const AVFormatContext* context, AVStream* stre
     }
 }
 
+QString TagOf(const AVDictionary* metadata, const char* key) {
+    const AVDictionaryEntry* tag = Av().av_dict_get(metadata, key, nullptr, 0);
+    return tag ? QString::fromUtf8(tag->value) : QString();
+}
+
+// The tags that say when and where a file was taken, and its title. A file can hold any
+// text under a key, so a time and a place are taken only in their standard forms: they
+// are handed on to the result's writer, and nothing else may ride along with them.
+void TakeTags(MediaFacts& facts, const AVFormatContext* raw) {
+    static const QRegularExpression time(QStringLiteral(
+        "^[0-9]{4}-[0-9]{2}-[0-9]{2}[T ][0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{1,9})?Z?$"));
+    static const QRegularExpression place(
+        QStringLiteral("^[+-][0-9]{1,3}(\\.[0-9]+)?[+-][0-9]{1,3}(\\.[0-9]+)?"
+                       "([+-][0-9]+(\\.[0-9]+)?)?(CRS[A-Za-z0-9_:]+)?/?$"));
+    QString created = TagOf(raw->metadata, "creation_time");
+    if (created.isEmpty() && facts.hasVideo)
+        created = TagOf(raw->streams[facts.videoStream]->metadata, "creation_time");
+    // Writers that know no time write the epoch's first second: no time was kept there.
+    if (time.match(created).hasMatch() && !created.startsWith(QLatin1String("1970-01-01")) &&
+        !created.startsWith(QLatin1String("1904-01-01")))
+        facts.creationTime = created;
+    const QString own = TagOf(raw->metadata, "location");
+    const QString apple = TagOf(raw->metadata, "com.apple.quicktime.location.ISO6709");
+    if (place.match(own).hasMatch()) {
+        facts.location = own;
+        facts.locationIsOwnKey = true;
+    } else if (place.match(apple).hasMatch()) {
+        facts.location = apple;
+    }
+    facts.title = TagOf(raw->metadata, "title").left(1024);
+    facts.chapters = static_cast<int>(raw->nb_chapters);
+}
+
 MediaRead Examine(AVFormatContext* raw) {
     MediaRead read;
     if (Av().avformat_find_stream_info(raw, nullptr) < 0 && raw->nb_streams == 0) {
@@ -202,6 +236,7 @@ MediaRead Examine(AVFormatContext* raw) {
         facts.videoDurationSeconds = StreamSeconds(raw->streams[facts.videoStream]);
     if (facts.defaultAudioStream >= 0)
         facts.audioDurationSeconds = StreamSeconds(raw->streams[facts.defaultAudioStream]);
+    TakeTags(facts, raw);
     if (!facts.hasVideo && !facts.hasAudio()) {
         read.reason = QString::fromLatin1(kNotMedia);
         return read;

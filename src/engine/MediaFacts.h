@@ -66,6 +66,19 @@ struct MediaFacts {
     // The audio track a player would play: the one marked default, else the first.
     int defaultAudioStream = -1;
 
+    // What people keep their videos for, beside the pictures and sound.
+    int chapters = 0;
+    // When it was taken, as ISO 8601 in UTC ("2024-07-01T10:20:30.000000Z"); empty when
+    // the file does not say, or says it in a form that is not a time.
+    QString creationTime;
+    // Where it was taken, as ISO 6709 ("+48.8577+002.2950+035.000/"); empty when the file
+    // does not say. locationIsOwnKey: the file holds it under the plain "location" key,
+    // which every format's writer copies on its own (a phone that records the place
+    // under its maker's key only needs it copied by name).
+    QString location;
+    bool locationIsOwnKey = false;
+    QString title;
+
     // The picture as it is shown: stored size times the pixel shape, turned upright.
     double displayAspect() const;
     bool isPlainVideo() const; // 8-bit 4:2:0, square pixels, upright, SDR, constant rate

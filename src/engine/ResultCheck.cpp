@@ -25,9 +25,9 @@ QString Seconds(qint64 us) {
 }
 
 // What a format carries as moving pictures: one whose only picture codec is a cover
-// picture (MP3's PNG) carries sound only.
+// picture (MP3's PNG) carries sound only, and so does M4A, MP4's form for sound.
 bool CarriesVideo(const AVOutputFormat* format) {
-    if (format->video_codec == AV_CODEC_ID_NONE)
+    if (format->video_codec == AV_CODEC_ID_NONE || qstrcmp(format->name, "ipod") == 0)
         return false;
     const bool coverOnly =
         format->audio_codec != AV_CODEC_ID_NONE &&

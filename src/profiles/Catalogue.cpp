@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profiles/Catalogue.h"
 
+#include "profiles/TodayProfiles.h"
+
 namespace clipvane {
 
 namespace {
@@ -17,6 +19,14 @@ QStringList listOf(std::initializer_list<const char*> items) {
 
 QString Catalogue::customFormat() {
     return QStringLiteral("Custom Format");
+}
+
+const QStringList& Catalogue::todayProfiles() {
+    return TodayProfiles::names();
+}
+
+bool Catalogue::isBuiltIn(const QString& name) {
+    return profiles().contains(name) || todayProfiles().contains(name);
 }
 
 const QStringList& Catalogue::profiles() {

@@ -16,6 +16,10 @@ public:
     static QString customFormat();
 
     static const QStringList& profiles();      // Combo1, 33 items
+    // The built-in profiles for today's devices, shown after those, behind a separator.
+    static const QStringList& todayProfiles();
+    // Whether a name is one of the built-in profiles of either group.
+    static bool isBuiltIn(const QString& name);
     static const QStringList& videoCodecs();   // Combo2, 72 items
     static const QStringList& videoBitrates(); // Combo3, 7 items
     static const QStringList& audioCodecs();   // Combo4, 46 items

@@ -87,7 +87,7 @@ QString PresetStore::nameProblem(const QString& name) {
             c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             return QStringLiteral("A preset's name cannot hold control characters.");
     }
-    if (Catalogue::profiles().contains(name))
+    if (Catalogue::isBuiltIn(name))
         return QStringLiteral("\"%1\" is the name of a profile; choose another name.").arg(name);
     if (fileNameFor(name).size() > kMaxFileNameBytes)
         return QStringLiteral("The name is too long.");

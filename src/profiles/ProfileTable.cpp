@@ -4,6 +4,7 @@
 #include "engine/ConverterSettings.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileFormValues.h"
+#include "profiles/TodayProfiles.h"
 
 #include <QHash>
 
@@ -163,6 +164,8 @@ std::optional<ProfileRow> ProfileTable::rowFor(const QString& profile,
                                                const ProfileFormValues& values) {
     if (profile == Catalogue::customFormat())
         return customRow(values);
+    if (const TodayProfile* today = TodayProfiles::find(profile))
+        return today->row;
     const auto& rows = namedRows();
     const auto found = rows.constFind(profile);
     if (found == rows.constEnd())
@@ -229,6 +232,8 @@ void ProfileTable::apply(const ProfileRow& row, ConverterSettings& settings) {
 }
 
 TargetNeeds ProfileTable::targetNeedsFor(const QString& profile) {
+    if (const TodayProfile* today = TodayProfiles::find(profile))
+        return today->needs;
     TargetNeeds needs;
     // x264 picks High by itself; the PSP decodes Main up to level 3.0 and the Zune
     // Baseline up to 3.0, so their files say so and stay inside those limits.

@@ -214,7 +214,7 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     tracks.defaultAudioStream = 2;
     QTest::newRow("the default track and the text subtitle, into MP4")
         << "Zune MPEG-4 Video" << tracks << ""
-        << (QStringList{"-map", "0:0", "-map", "0:2", "-map", "0:3", "-c:s", "mov_text"} +
+        << (QStringList{"-map", "0:0", "-map", "0:2", "-map", "0:3", "-c:s:0", "mov_text"} +
             kSoundInStep);
     QTest::newRow("no subtitle into AVI")
         << "Sony PSP (Normal)" << tracks
