@@ -4,6 +4,7 @@
 #include "engine/Avc.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace clipvane {
 
@@ -32,6 +33,9 @@ struct ConvertResult {
     QString problem;
     // For a cancelled conversion: where what was written is kept; empty when nothing was.
     QString partial;
+    // For a finished result: what the source holds that the result's format could not
+    // keep, in words for the user ("chapters", "subtitles", ...); empty when all was kept.
+    QStringList notKept;
 };
 
 } // namespace clipvane

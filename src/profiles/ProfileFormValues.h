@@ -26,6 +26,9 @@ struct ProfileFormValues {
     QString Text2;        // the output folder
     // With Option3: a source added from a folder goes to its folder's place below Text2.
     bool KeepFolders = false;
+    // A finished result takes its source's modification time, so that galleries and file
+    // managers sort the results as they sorted the sources.
+    bool KeepDates = true;
 
     bool operator==(const ProfileFormValues&) const = default;
 };
