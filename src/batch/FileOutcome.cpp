@@ -14,7 +14,7 @@ FileOutcome FileOutcome::of(const ConvertResult& result, const QString& source) 
         return notStarted(RunReport::reasonFor(result, source));
     switch (result.outcome.kind) {
     case ConversionOutcome::Kind::Finished:
-        return {Kind::Converted, result.destination};
+        return {Kind::Converted, result.destination, QString(), result.notKept};
     case ConversionOutcome::Kind::Cancelled:
         return {Kind::Cancelled, result.partial};
     case ConversionOutcome::Kind::None:
@@ -60,6 +60,9 @@ QString FileOutcome::toolTip(const QString& source) const {
     switch (kind) {
     case Kind::Converted:
         outcome = QStringLiteral("Converted to ") + detail;
+        if (!notKept.isEmpty())
+            outcome += QStringLiteral("\nIts format could not keep: ") +
+                       notKept.join(QStringLiteral(", "));
         break;
     case Kind::Failed:
         outcome = QStringLiteral("Not converted: ") + detail;

@@ -4,6 +4,7 @@
 #include "profiles/ConvertResult.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace clipvane {
 
@@ -26,6 +27,8 @@ struct FileOutcome {
     // For a file the transcoder failed on, the last lines of what it printed, which tell
     // more than the one line the reason quotes.
     QString transcoderLines = {};
+    // For a converted file, what of its source the result's format could not keep.
+    QStringList notKept = {};
 
     // How many of the transcoder's last lines are kept.
     static constexpr int kTranscoderLines = 12;

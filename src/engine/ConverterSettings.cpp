@@ -207,7 +207,8 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
             fit.switches << QStringLiteral("-vn");
         } else if (coverOnly && f.hasAudio()) {
             const int cover = f.streamsOf(MediaFacts::StreamKind::Video).first().index;
-            fit.switches << QStringLiteral("-map") << QStringLiteral("0:%1").arg(f.defaultAudioStream)
+            fit.switches << QStringLiteral("-map")
+                         << QStringLiteral("0:%1").arg(f.defaultAudioStream)
                          << QStringLiteral("-map") << QStringLiteral("0:%1").arg(cover)
                          << QStringLiteral("-c:v") << QStringLiteral("copy")
                          << QStringLiteral("-disposition:v:0") << QStringLiteral("attached_pic");
@@ -252,10 +253,12 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
         // the transfer (HLG or PQ) and the wide primaries.
         if (keepDeep && f.transfer != MediaFacts::Transfer::Sdr) {
             fit.switches << QStringLiteral("-color_primaries")
-                         << (f.colorPrimaries.isEmpty() ? QStringLiteral("bt2020") : f.colorPrimaries)
+                         << (f.colorPrimaries.isEmpty() ? QStringLiteral("bt2020")
+                                                        : f.colorPrimaries)
                          << QStringLiteral("-color_trc")
-                         << (f.transfer == MediaFacts::Transfer::Pq ? QStringLiteral("smpte2084")
-                                                                    : QStringLiteral("arib-std-b67"))
+                         << (f.transfer == MediaFacts::Transfer::Pq
+                                 ? QStringLiteral("smpte2084")
+                                 : QStringLiteral("arib-std-b67"))
                          << QStringLiteral("-colorspace")
                          << (f.colorSpace.isEmpty() ? QStringLiteral("bt2020nc") : f.colorSpace);
         }
@@ -398,8 +401,8 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
             for (const MediaFacts::Stream& sub : subtitles) {
                 if (!sub.textSubtitle)
                     continue;
-                const bool asItIs = subtitleCodec == QLatin1String("srt") &&
-                                    MatroskaHoldsSubtitle(sub.codec);
+                const bool asItIs =
+                    subtitleCodec == QLatin1String("srt") && MatroskaHoldsSubtitle(sub.codec);
                 fit.switches << QStringLiteral("-map") << QStringLiteral("0:%1").arg(sub.index)
                              << QStringLiteral("-c:s:%1").arg(kept++)
                              << (asItIs ? QStringLiteral("copy") : subtitleCodec);

@@ -35,6 +35,21 @@ bool CarriesVideo(const AVOutputFormat* format) {
     return !coverOnly;
 }
 
+// Whether the file holds a tag: in its own tags, or in those of a stream (Ogg keeps a
+// file's tags in its sound stream's). Keys are matched regardless of case, as Matroska
+// writes them in capitals.
+bool HasTag(const AVFormatContext* context, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        if (Av().av_dict_get(context->metadata, key, nullptr, 0))
+            return true;
+        for (unsigned i = 0; i < context->nb_streams; ++i)
+            if (context->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE &&
+                Av().av_dict_get(context->streams[i]->metadata, key, nullptr, 0))
+                return true;
+    }
+    return false;
+}
+
 const AVOutputFormat* MuxerNamed(const QString& format) {
     return format.isEmpty() ? nullptr
                             : Av().av_guess_format(format.toUtf8().constData(), nullptr, nullptr);
@@ -75,10 +90,22 @@ MediaHeader MediaHeader::read(const QString& path) {
         case AVMEDIA_TYPE_AUDIO:
             header.hasAudio = true;
             break;
+        case AVMEDIA_TYPE_SUBTITLE: {
+            const AVCodecDescriptor* desc = Av().avcodec_descriptor_get(stream->codecpar->codec_id);
+            if (desc && (desc->props & AV_CODEC_PROP_TEXT_SUB) != 0)
+                ++header.textSubtitles;
+            else
+                ++header.pictureSubtitles;
+            break;
+        }
         default:
             break;
         }
     }
+    header.chapters = static_cast<int>(context->nb_chapters);
+    header.creationTime = HasTag(context, {"creation_time", "date"});
+    header.location = HasTag(context, {"location", "com.apple.quicktime.location.ISO6709"});
+    header.title = HasTag(context, {"title"});
     Av().avformat_close_input(&context);
     return header;
 }
@@ -101,6 +128,12 @@ MediaHeader MediaHeader::of(const MediaFacts& facts) {
         header.videoDurationUs = std::llround(facts.videoDurationSeconds * 1e6);
     if (facts.audioDurationSeconds > 0)
         header.audioDurationUs = std::llround(facts.audioDurationSeconds * 1e6);
+    header.chapters = facts.chapters;
+    for (const MediaFacts::Stream& stream : facts.streamsOf(MediaFacts::StreamKind::Subtitle))
+        ++(stream.textSubtitle ? header.textSubtitles : header.pictureSubtitles);
+    header.creationTime = !facts.creationTime.isEmpty();
+    header.location = !facts.location.isEmpty();
+    header.title = !facts.title.isEmpty();
     return header;
 }
 
@@ -137,6 +170,27 @@ QString CheckResult(const MediaHeader& source, const MediaHeader& result, const 
                 .arg(Seconds(result.durationUs), Seconds(expected));
     }
     return {};
+}
+
+QStringList NotKept(const MediaHeader& source, const MediaHeader& result) {
+    QStringList lost;
+    if (source.chapters > 0 && result.chapters == 0)
+        lost << QStringLiteral("chapters");
+    // Only text subtitles can be written anew; a result holds them as text. A result of
+    // sound alone has no pictures for subtitles to go with.
+    if (result.hasVideo && source.textSubtitles > result.textSubtitles)
+        lost << QStringLiteral("subtitles");
+    if (result.hasVideo && source.pictureSubtitles > 0 &&
+        source.textSubtitles + source.pictureSubtitles >
+            result.textSubtitles + result.pictureSubtitles)
+        lost << QStringLiteral("picture subtitles");
+    if (source.creationTime && !result.creationTime)
+        lost << QStringLiteral("the time it was taken");
+    if (source.location && !result.location)
+        lost << QStringLiteral("the place it was taken");
+    if (source.title && !result.title)
+        lost << QStringLiteral("the title");
+    return lost;
 }
 
 QString NothingToConvert(const MediaHeader& source, const QString& format, bool stillImage) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace clipvane {
 
@@ -22,6 +23,14 @@ struct MediaHeader {
     qint64 videoDurationUs = -1;
     qint64 audioDurationUs = -1;
 
+    // What people keep their files for beside the pictures and sound.
+    int chapters = 0;
+    int textSubtitles = 0;
+    int pictureSubtitles = 0;
+    bool creationTime = false; // when it was taken
+    bool location = false;     // where it was taken
+    bool title = false;
+
     // How long the pictures and the sound it has last, the longer of the two; -1 when
     // the length of one of them is not known.
     qint64 picturesAndSoundUs() const;
@@ -41,6 +50,12 @@ struct MediaHeader {
 // name); a still picture is checked for readability only.
 QString CheckResult(const MediaHeader& source, const MediaHeader& result, const QString& format,
                     bool stillImage);
+
+// What the source holds beside its pictures and sound that the result does not (its
+// format has no place for it), in words for the user: "chapters", "subtitles", "picture
+// subtitles", "the time it was taken", "the place it was taken", "the title". Empty when
+// the result kept everything.
+QStringList NotKept(const MediaHeader& source, const MediaHeader& result);
 
 // Why a source cannot be converted to `format` at all, told before anything is written:
 // it has none of the kinds of stream the format holds (sound for a format of sound only,

@@ -86,8 +86,10 @@ void applyRow(const ProfileRow& row, Avc& converter) {
 // as media is not compared with (the transcoder had to make sense of it on its own).
 // The source's side comes from what was read of it before the conversion, when that was
 // done, so that a source is opened once.
+// A finished result also tells what of its source its format had no place for, and takes
+// the source's times when the dates are kept.
 void settle(ConvertResult& result, ResultFile& output, const QString& sourcePath,
-            const MediaFacts* sourceFacts, const QString& format, bool stillImage) {
+            const MediaFacts* sourceFacts, const QString& format, bool stillImage, bool keepDates) {
     if (result.kind != ConvertResult::Kind::Converted) {
         output.discard();
         return;
@@ -97,9 +99,12 @@ void settle(ConvertResult& result, ResultFile& output, const QString& sourcePath
         QString problem;
         const MediaHeader source =
             sourceFacts != nullptr ? MediaHeader::of(*sourceFacts) : MediaHeader::read(sourcePath);
-        if (source.readable)
-            problem =
-                CheckResult(source, MediaHeader::read(output.writePath()), format, stillImage);
+        if (source.readable) {
+            const MediaHeader made = MediaHeader::read(output.writePath());
+            problem = CheckResult(source, made, format, stillImage);
+            if (problem.isEmpty())
+                result.notKept = NotKept(source, made);
+        }
         if (!problem.isEmpty()) {
             result.outcome.kind = ConversionOutcome::Kind::Failed;
             result.problem = problem;
@@ -107,6 +112,8 @@ void settle(ConvertResult& result, ResultFile& output, const QString& sourcePath
             return;
         }
         output.markSource(sourcePath);
+        if (keepDates)
+            output.takeTimesOf(sourcePath);
         const QString placed = output.commit(&problem);
         if (placed.isEmpty()) {
             result.outcome.kind = ConversionOutcome::Kind::Failed;
@@ -315,7 +322,7 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
         result.kind = ConvertResult::Kind::Converted;
         result.outcome = converter.lastOutcome();
     }
-    settle(result, output, sourcePath, sourceFacts, muxer, format.stillImage);
+    settle(result, output, sourcePath, sourceFacts, muxer, format.stillImage, values.KeepDates);
     return result;
 }
 

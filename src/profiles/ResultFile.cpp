@@ -237,6 +237,14 @@ QByteArray ResultFile::sourceMarkOf(const QString& sourcePath) {
     return QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex();
 }
 
+void ResultFile::takeTimesOf(const QString& sourcePath) {
+    struct stat source = {};
+    if (m_file < 0 || ::stat(LocalNameBytes(sourcePath).constData(), &source) != 0)
+        return;
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    ::futimens(m_file, times);
+}
+
 void ResultFile::markSource(const QString& sourcePath) {
     if (m_file < 0)
         return;

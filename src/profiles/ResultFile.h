@@ -65,6 +65,9 @@ public:
     // later run can tell it from the result of another source with the same name. A file
     // system without extended attributes (FAT, some network shares) keeps no mark.
     void markSource(const QString& sourcePath);
+    // Gives the result the source's access and modification times (galleries and file
+    // managers sort by them). A source that cannot be asked leaves the times as they are.
+    void takeTimesOf(const QString& sourcePath);
     enum class Origin {
         Unmarked,    // no mark: made before marks, or on a file system that keeps none
         ThisSource,  // made from the source asked about

@@ -46,13 +46,11 @@ TargetNeeds h264Needs(int width, int height, double highestRate) {
 QList<TodayProfile> makeAll() {
     using S = ProfileSetting;
     QList<TodayProfile> all;
-    const ProfileRow h264Row =
-        rowOf(".mp4", {set(S::VideoCodec, "h264"), set(S::AudioCodec, "aac"),
-                       set(S::AudioBitrate, "160"), set(S::AudioSamples, "48000"),
-                       set(S::AudioChannels, "2")});
+    const ProfileRow h264Row = rowOf(
+        ".mp4", {set(S::VideoCodec, "h264"), set(S::AudioCodec, "aac"), set(S::AudioBitrate, "160"),
+                 set(S::AudioSamples, "48000"), set(S::AudioChannels, "2")});
 
-    all.append({QStringLiteral("MP4 H.264 (plays everywhere)"), h264Row,
-                h264Needs(1920, 1080, 60),
+    all.append({QStringLiteral("MP4 H.264 (plays everywhere)"), h264Row, h264Needs(1920, 1080, 60),
                 QStringLiteral("Makes .mp4 files: H.264 High video at the source's size up to "
                                "1920x1080 and its frame rate up to 60 a second, by quality; "
                                "AAC sound 160 kb/s, 48 kHz stereo; plays while it loads")});
@@ -66,9 +64,8 @@ QList<TodayProfile> makeAll() {
         TargetNeeds needs = h264Needs(854, 480, 30);
         // Level 3.1 covers 854x480 at 30 pictures a second; its rate bounds keep a small
         // file small.
-        needs.switches = words({"-preset", "fast", "-crf", "23", "-profile:v", "high",
-                                "-maxrate:v", "14000k", "-bufsize:v", "14000k", "-movflags",
-                                "+faststart"});
+        needs.switches = words({"-preset", "fast", "-crf", "23", "-profile:v", "high", "-maxrate:v",
+                                "14000k", "-bufsize:v", "14000k", "-movflags", "+faststart"});
         needs.switchesUpTo30 = words({"-level:v", "3.1"});
         needs.switchesAbove30 = needs.switchesUpTo30;
         const ProfileRow row =
@@ -86,9 +83,8 @@ QList<TodayProfile> makeAll() {
         // x265 writes Main for 8-bit pictures and Main 10 for 10-bit ones by itself; the
         // hvc1 tag is the one Apple's players and browsers require of H.265 in MP4.
         TargetNeeds needs;
-        needs.switches =
-            words({"-preset", "fast", "-crf", "26", "-tag:v", "hvc1", "-x265-params",
-                   "log-level=error", "-movflags", "+faststart"});
+        needs.switches = words({"-preset", "fast", "-crf", "26", "-tag:v", "hvc1", "-x265-params",
+                                "log-level=error", "-movflags", "+faststart"});
         needs.largestWidth = 3840;
         needs.largestHeight = 2160;
         needs.turnsForPortrait = true;
@@ -161,6 +157,7 @@ QList<TodayProfile> makeAll() {
 
     {
         TargetNeeds needs;
+        needs.switches = words({"-movflags", "+faststart"});
         needs.keepsCoverPicture = true;
         const ProfileRow row =
             rowOf(".m4a", {set(S::AudioCodec, "aac"), set(S::AudioBitrate, "192"),

@@ -39,7 +39,14 @@ enum class SourceKind {
     Still,         // a single picture (PNG)
     Huge,          // 3840x2160 (4K UHD)
     Fast,          // 60 pictures a second, as phones film
+    PqTracks,      // PQ 10-bit with a silent 5.1 track, the default stereo one and a subtitle
+    Tagged,        // a phone's clip: when and where it was taken, a title, two chapters and
+                   // a text subtitle (MOV)
 };
+
+// When the Tagged clip was taken, and where (ISO 6709, as phones write it).
+inline const char* const kTaggedTime = "2024-07-01T10:20:30.000000Z";
+inline const char* const kTaggedPlace = "+48.8577+002.2950+035.000/";
 
 constexpr int kSourceSeconds = 2;
 
@@ -276,6 +283,79 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
     case SourceKind::Fast:
         return RunToEnd(ffmpeg, head + testPicture("size=320x240:rate=60") + tone + x264 + aac +
                                     QStringList{path});
+    case SourceKind::PqTracks: {
+        const QString pq = path + QStringLiteral(".pq.mp4");
+        const QString srt = path + QStringLiteral(".srt");
+        QFile text(srt);
+        const QByteArray line("1\n00:00:00,000 --> 00:00:01,500\nHello there\n\n");
+        if (!MakeSource(SourceKind::Pq10, pq) || !text.open(QIODevice::WriteOnly) ||
+            text.write(line) != line.size())
+            return false;
+        text.close();
+        const bool made = RunToEnd(
+            ffmpeg, head + QStringList{"-i",
+                                       pq,
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       detail::Lavfi(QStringLiteral(
+                                           "anullsrc=channel_layout=5.1:sample_rate=48000")),
+                                       "-i",
+                                       srt,
+                                       "-map",
+                                       "0:v",
+                                       "-map",
+                                       "1:a",
+                                       "-map",
+                                       "0:a",
+                                       "-map",
+                                       "2:s",
+                                       "-c:v",
+                                       "copy",
+                                       "-c:a",
+                                       "aac",
+                                       "-c:s",
+                                       "srt",
+                                       "-disposition:a:0",
+                                       "0",
+                                       "-disposition:a:1",
+                                       "default",
+                                       path});
+        QFile::remove(pq);
+        QFile::remove(srt);
+        return made;
+    }
+    case SourceKind::Tagged: {
+        const QString meta = path + QStringLiteral(".txt");
+        const QString srt = path + QStringLiteral(".srt");
+        QFile chapters(meta);
+        QFile text(srt);
+        const QByteArray info = QByteArrayLiteral(";FFMETADATA1\ntitle=Our holiday\n"
+                                                  "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\n"
+                                                  "END=1000\ntitle=Arrival\n[CHAPTER]\n"
+                                                  "TIMEBASE=1/1000\nSTART=1000\nEND=2000\n"
+                                                  "title=Beach\n");
+        const QByteArray line("1\n00:00:00,000 --> 00:00:01,500\nHello there\n\n");
+        if (!chapters.open(QIODevice::WriteOnly) || chapters.write(info) != info.size() ||
+            !text.open(QIODevice::WriteOnly) || text.write(line) != line.size())
+            return false;
+        chapters.close();
+        text.close();
+        const bool made = RunToEnd(
+            ffmpeg, head + picture + tone +
+                        QStringList{"-i", meta, "-i", srt, "-map", "0:v", "-map", "1:a", "-map",
+                                    "3:s", "-map_metadata", "2", "-map_chapters", "2"} +
+                        x264 + aac +
+                        QStringList{"-c:s", "mov_text", "-metadata",
+                                    QStringLiteral("creation_time=") + QLatin1String(kTaggedTime),
+                                    "-metadata",
+                                    QStringLiteral("com.apple.quicktime.location.ISO6709=") +
+                                        QLatin1String(kTaggedPlace),
+                                    "-movflags", "use_metadata_tags", path});
+        QFile::remove(meta);
+        QFile::remove(srt);
+        return made;
+    }
     case SourceKind::Huge:
         return RunToEnd(ffmpeg, head + testPicture("size=3840x2160:rate=30") + tone + x264 + aac +
                                     QStringList{path});
@@ -297,7 +377,10 @@ inline QString SourceFileName(SourceKind kind, const QString& stem) {
         return stem + QStringLiteral(".mkv");
     case SourceKind::JoinedStreams:
         return stem + QStringLiteral(".ts");
+    case SourceKind::PqTracks:
+        return stem + QStringLiteral(".mkv");
     case SourceKind::Extras:
+    case SourceKind::Tagged:
         return stem + QStringLiteral(".mov");
     case SourceKind::CoverArt:
         return stem + QStringLiteral(".mp3");
