@@ -51,8 +51,13 @@ void TestWindowSize::fitsASmallScreenWithAPanel() {
         part<RunStatusLine>(w, "RunStatusLine")
             ->fileStarted(1, 1, QStringLiteral("/v/") + QString(300, QLatin1Char('x')));
     }
-    // The longest profile name is the box's widest item.
-    part<QComboBox>(w, "Combo1")->setCurrentIndex(part<QComboBox>(w, "Combo1")->count() - 1);
+    // The box's widest item: the longest name of either group.
+    QComboBox* box = part<QComboBox>(w, "Combo1");
+    int widest = 0;
+    for (int i = 1; i < box->count(); ++i)
+        if (box->itemText(i).size() > box->itemText(widest).size())
+            widest = i;
+    box->setCurrentIndex(widest);
 
     const QSize smallScreenLessPanel(1024, 768 - 40);
     const QSize needed = w.minimumSizeHint();

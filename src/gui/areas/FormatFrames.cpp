@@ -106,16 +106,25 @@ QLabel* labelFor(const QString& name, const QString& text, QWidget* control, QWi
 }
 
 // Fills a box without choosing anything: a combo box picks its first item when it gets
-// its first items, which would look like a restored choice.
-void appendItems(QComboBox* box, const QStringList& items) {
+// its first items, which would look like a restored choice. With separated, the items
+// come after a separator, as a group of their own.
+void appendItems(QComboBox* box, const QStringList& items, bool separated = false) {
     const int indexBefore = box->currentIndex();
     const QString textBefore = box->currentText();
+    if (separated)
+        box->insertSeparator(box->count());
     box->addItems(items);
     if (box->currentIndex() != indexBefore) {
         box->setCurrentIndex(indexBefore);
         if (box->isEditable())
             box->setEditText(textBefore);
     }
+}
+
+// A combo box's separator is an item too, with empty text; it is never a profile.
+bool isSeparator(const QComboBox* box, int index) {
+    return box->itemData(index, Qt::AccessibleDescriptionRole).toString() ==
+           QLatin1String("separator");
 }
 
 // Where the profile box marks the items it holds for presets: true for a preset, false
@@ -249,6 +258,8 @@ FormatFrames::FormatFrames(QWidget* parent)
 
 void FormatFrames::FillFormatLists() {
     appendItems(Combo1, Catalogue::profiles());
+    // The profiles for today's devices, behind a separator; the user's presets come after.
+    appendItems(Combo1, Catalogue::todayProfiles(), true);
     appendItems(Combo2, Catalogue::videoCodecs());
     appendItems(Combo4, Catalogue::audioCodecs());
     appendItems(Combo3, Catalogue::videoBitrates());
@@ -278,7 +289,10 @@ QString FormatFrames::profileItemText(int index) const {
 }
 
 int FormatFrames::findProfile(const QString& text) const {
-    return Combo1->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    for (int i = 0; i < Combo1->count(); ++i)
+        if (!isSeparator(Combo1, i) && Combo1->itemText(i) == text)
+            return i;
+    return -1;
 }
 
 void FormatFrames::setProfileIndex(int index) {
@@ -342,9 +356,7 @@ void FormatFrames::setPresetNames(const QStringList& names) {
                 Combo1->setItemData(Combo1->count() - 1, true, kPresetRole);
             }
         }
-        Combo1->setCurrentIndex(
-            chosen.isEmpty() ? -1
-                             : Combo1->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        Combo1->setCurrentIndex(chosen.isEmpty() ? -1 : findProfile(chosen));
     }
     EnableCustomFormat();
 }
@@ -381,7 +393,7 @@ void FormatFrames::applyCustomValues(const ProfileFormValues& values) {
 }
 
 bool FormatFrames::selectProfile(const QString& profile) {
-    const int index = Combo1->findText(profile, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = findProfile(profile);
     if (index < 0)
         return false;
     Combo1->setCurrentIndex(index);

@@ -28,7 +28,9 @@ public:
     QGroupBox* frame4() const { return Frame4; }
     QGroupBox* frame5() const { return Frame5; }
 
-    // Appends every catalogue item to its box; clears nothing and selects nothing.
+    // Appends every catalogue item to its box; clears nothing and selects nothing. The
+    // profile box gets the catalogue's profiles, then behind a separator the profiles for
+    // today's devices.
     void FillFormatLists();
     // Marks the custom-format items that the carried FFmpeg cannot write: shown disabled,
     // with the reason as their tooltip. This asks FFmpeg's libraries, which are loaded for
@@ -40,9 +42,9 @@ public:
     // Contents, check states and selections stay as they are.
     void EnableCustomFormat();
 
-    // Puts the user's presets after the catalogue's profiles, under a separator; with no
-    // preset the profile box holds the catalogue's profiles only. The choice stays when
-    // its item is still there.
+    // Puts the user's presets after the built-in profiles, under a separator; with no
+    // preset the profile box holds the built-in profiles only. The choice stays when its
+    // item is still there.
     void setPresetNames(const QStringList& names);
     QStringList presetNames() const;
     // True when the chosen item of the profile box is one of the user's presets.
@@ -76,7 +78,7 @@ public:
     ProfileFormValues customValues() const;
 
     // The profile box, for the presets kept in it: its chosen item, an item's text, the
-    // item of exactly this text (-1 when none).
+    // item of exactly this text (-1 when none; a separator is no item of any text).
     int profileIndex() const;
     QString profileText() const;
     QString profileItemText(int index) const;

@@ -126,7 +126,8 @@ void TestFormatFrames::controlDefaultsTable() {
 void TestFormatFrames::fillAppendsInOrderWithoutSelecting() {
     FormatFrames frames;
     frames.FillFormatLists();
-    QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo1")), Catalogue::profiles());
+    QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo1")),
+             Catalogue::profiles() + QStringList{QString()} + Catalogue::todayProfiles());
     QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo2")), Catalogue::videoCodecs());
     QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo3")), Catalogue::videoBitrates());
     QCOMPARE(itemsOf(part<QComboBox>(frames, "Combo4")), Catalogue::audioCodecs());
@@ -146,7 +147,7 @@ void TestFormatFrames::fillDoesNotClear() {
     part<QComboBox>(frames, "Combo3")->setEditText(QStringLiteral("900"));
     frames.FillFormatLists();
     frames.FillFormatLists();
-    QCOMPARE(part<QComboBox>(frames, "Combo1")->count(), 66);
+    QCOMPARE(part<QComboBox>(frames, "Combo1")->count(), 2 * (33 + 1 + 12));
     QCOMPARE(part<QComboBox>(frames, "Combo9")->count(), 80);
     QCOMPARE(part<QComboBox>(frames, "Combo3")->currentText(), QStringLiteral("900"));
 }
@@ -277,10 +278,13 @@ void TestFormatFrames::profileBoxAcceptsOnlyItsItems() {
     for (const QString& text : {QStringLiteral("Nonsense"), QStringLiteral("zune wmv"),
                                 QStringLiteral("WMV (WindowsMedia-Compatible)"), QString()}) {
         QVERIFY(!frames.selectProfile(text));
-        part<QComboBox>(frames, "Combo1")->setCurrentText(text);
+        // The groups' separator is an item of empty text; only selectProfile knows it
+        // for what it is.
+        if (!text.isEmpty())
+            part<QComboBox>(frames, "Combo1")->setCurrentText(text);
         QCOMPARE(part<QComboBox>(frames, "Combo1")->currentText(), QStringLiteral("Zune WMV"));
     }
-    QCOMPARE(part<QComboBox>(frames, "Combo1")->count(), 33);
+    QCOMPARE(part<QComboBox>(frames, "Combo1")->count(), 33 + 1 + 12);
 
     // Every other box takes a typed text as it stands.
     part<QComboBox>(frames, "Combo9")->setCurrentText(QStringLiteral("avi"));

@@ -79,6 +79,11 @@ bool saveAs(WindowHarness& h, const QString& name) {
     return h.dialogs.inputAnswers.isEmpty();
 }
 
+// The profile box without presets: the catalogue, then today's profiles behind a separator.
+QStringList builtInItems() {
+    return Catalogue::profiles() + QStringList{QString()} + Catalogue::todayProfiles();
+}
+
 QString presetFolder(const WindowHarness& h) {
     return PresetStore::folderBeside(h.settingsFile());
 }
@@ -89,7 +94,7 @@ void TestPresets::withNoPresetTheBoxIsTheCatalogue() {
     WindowHarness h;
     Form1& w = h.start();
     FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
-    QCOMPARE(itemsOf(part<QComboBox>(f, "Combo1")), Catalogue::profiles());
+    QCOMPARE(itemsOf(part<QComboBox>(f, "Combo1")), builtInItems());
     QCOMPARE(part<QComboBox>(f, "Combo1")->currentText(),
              QStringLiteral("AVI (MPEG4-XviD-Best Quality)"));
     QVERIFY(!part<QPushButton>(f, "SavePreset")->isEnabled());
@@ -117,7 +122,7 @@ void TestPresets::savedPresetIsListedKeptAndConvertsWithItsValues() {
     QCOMPARE(store.names(), QStringList{QStringLiteral("Camera 2")});
     QVERIFY(QFileInfo::exists(presetFolder(run.h) + QStringLiteral("/Camera 2.preset")));
     QCOMPARE(itemsOf(part<QComboBox>(f, "Combo1")),
-             Catalogue::profiles() + QStringList({QString(), "Camera 2"}));
+             builtInItems() + QStringList({QString(), "Camera 2"}));
     QCOMPARE(part<QComboBox>(f, "Combo1")->currentText(), QStringLiteral("Camera 2"));
     QVERIFY(part<QPushButton>(f, "DeletePreset")->isEnabled());
 
@@ -236,16 +241,19 @@ void TestPresets::settingsThatCannotBeKeptAreNotSaved() {
     QVERIFY(saveAs(h, QStringLiteral("Two words")));
     setBox(part<QComboBox>(f, "Combo3"), QStringLiteral("360"));
     QVERIFY(saveAs(h, QStringLiteral("Custom Format")));
+    QVERIFY(saveAs(h, QStringLiteral("Opus sound")));
 
     const QList<test::ScriptedDialogs::Call> told = h.reports();
-    QCOMPARE(told.size(), 3);
+    QCOMPARE(told.size(), 4);
     QVERIFY2(told[0].text.contains(QStringLiteral("\"vc9\" cannot be written")),
              qPrintable(told[0].text));
     QVERIFY2(told[1].text.contains(QStringLiteral("holds a blank")), qPrintable(told[1].text));
-    QVERIFY2(told[2].text.contains(QStringLiteral("is the name of a profile")),
-             qPrintable(told[2].text));
+    // Neither a catalogue profile's name nor one of today's profiles' names.
+    for (const int i : {2, 3})
+        QVERIFY2(told[i].text.contains(QStringLiteral("is the name of a profile")),
+                 qPrintable(told[i].text));
     QVERIFY(!QFileInfo::exists(presetFolder(h)));
-    QCOMPARE(itemsOf(part<QComboBox>(f, "Combo1")), Catalogue::profiles());
+    QCOMPARE(itemsOf(part<QComboBox>(f, "Combo1")), builtInItems());
 }
 
 void TestPresets::savingUnderATakenNameAsksFirst() {
@@ -295,7 +303,7 @@ void TestPresets::deletedPresetLeavesTheBox() {
     choose(part<QComboBox>(f, "Combo1"), QStringLiteral("b"));
     h.dialogs.questionAnswers.enqueue(true);
     QTest::mouseClick(part<QPushButton>(f, "DeletePreset"), Qt::LeftButton);
-    QCOMPARE(itemsOf(part<QComboBox>(f, "Combo1")), Catalogue::profiles());
+    QCOMPARE(itemsOf(part<QComboBox>(f, "Combo1")), builtInItems());
     QVERIFY(PresetStore(presetFolder(h)).names().isEmpty());
     QVERIFY(h.reports().isEmpty());
 }
