@@ -356,6 +356,7 @@ void Form1::Form_Load() {
         trap.step(176, [&] { Frame1->setFolderBoxEnabled(false); });
     Frame1->restoreSkipExisting();
     Frame1->restoreKeepFolders();
+    Frame1->restoreKeepDates();
     if (trap.test(178, [&] { return Formats->extensionText().isEmpty(); }))
         trap.step(178, [&] { Formats->setExtensionText(QStringLiteral(".avi")); });
     trap.step(180, [&] { Formats->EnableCustomFormat(); });

@@ -73,8 +73,8 @@ void TestKeyboard::tabFollowsTheScreen_data() {
     // within it.
     const QStringList custom = {"Combo2", "Combo3", "Combo7", "Combo8", "Combo9", "Check1",
                                 "Check2", "Combo4", "Combo5", "Combo6", "Option1"};
-    const QStringList output = {"Option3",      "Text2",       "PushButton2", "KeepFolders",
-                                "SkipExisting", "PushButton5", "FilesAtOnce"};
+    const QStringList output = {"Option3",   "Text2",        "PushButton2", "KeepFolders",
+                                "KeepDates", "SkipExisting", "PushButton5", "FilesAtOnce"};
 
     // "Save as Preset..." follows the profile box while the custom boxes are usable.
     QTest::newRow("custom format, to a folder")
@@ -84,12 +84,13 @@ void TestKeyboard::tabFollowsTheScreen_data() {
     // folder box when results go beside the sources.
     QTest::newRow("named profile, beside the sources")
         << "AVI (MPEG4-XviD-Best Quality)" << false << true
-        << listPart + QStringList{"Option3", "SkipExisting", "PushButton5", "FilesAtOnce"};
+        << listPart +
+               QStringList{"Option3", "KeepDates", "SkipExisting", "PushButton5", "FilesAtOnce"};
     // "Stop" shows under "Start Converting" while a run goes on, before "Files at once".
     QTest::newRow("during a run") << "AVI (MPEG4-XviD-Best Quality)" << true << true
-                                  << listPart + QStringList{"Option3", "SkipExisting",
-                                                            "PushButton5", "StopButton",
-                                                            "FilesAtOnce"};
+                                  << listPart + QStringList{"Option3",      "KeepDates",
+                                                            "SkipExisting", "PushButton5",
+                                                            "StopButton",   "FilesAtOnce"};
 }
 
 void TestKeyboard::tabFollowsTheScreen() {
@@ -137,6 +138,8 @@ void TestKeyboard::mnemonicsPressTheirControl_data() {
                                          << "Save results in folder of original file" << Qt::Key_O;
     QTest::newRow("keep the folders") << "KeepFolders"
                                       << "Keep the folders' structure" << Qt::Key_P;
+    QTest::newRow("keep the dates") << "KeepDates"
+                                    << "Keep the files' dates" << Qt::Key_D;
 }
 
 void TestKeyboard::mnemonicsPressTheirControl() {
@@ -200,9 +203,9 @@ void TestKeyboard::mnemonicsDoNotClash() {
         owners.append(button->objectName());
     }
     owners.sort();
-    QCOMPARE(owners, (QStringList{"Cancel", "DeletePreset", "KeepFolders", "Option3", "Option4",
-                                  "PushButton1", "PushButton3", "PushButton4", "PushButton5",
-                                  "PushButton6", "SavePreset", "SkipExisting"}));
+    QCOMPARE(owners, (QStringList{"Cancel", "DeletePreset", "KeepDates", "KeepFolders", "Option3",
+                                  "Option4", "PushButton1", "PushButton3", "PushButton4",
+                                  "PushButton5", "PushButton6", "SavePreset", "SkipExisting"}));
 }
 
 void TestKeyboard::enterAndReturnPressAFocusedButton_data() {

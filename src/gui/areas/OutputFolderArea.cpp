@@ -36,6 +36,7 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     Text2 = new QLineEdit(Frame6);
     PushButton2 = new QPushButton(QStringLiteral("..."), Frame6);
     KeepFolders = new QCheckBox(this);
+    KeepDates = new QCheckBox(this);
     SkipExisting = new QCheckBox(this);
 
     Option3->setObjectName(QStringLiteral("Option3"));
@@ -50,6 +51,13 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
         QStringLiteral("The results of the files added from a folder go to the same folders below "
                        "the output folder; files added on their own go to the output folder "
                        "itself"));
+    KeepDates->setObjectName(QStringLiteral("KeepDates"));
+    SetCaption(KeepDates, QStringLiteral("Keep the files' &dates"));
+    KeepDates->setAccessibleName(CaptionOf(KeepDates));
+    KeepDates->setToolTip(
+        QStringLiteral("Each result takes its source's modification time, so that galleries and "
+                       "file managers sort the results as they sorted the sources"));
+    KeepDates->setChecked(true);
     SkipExisting->setObjectName(QStringLiteral("SkipExisting"));
     SetCaption(SkipExisting, QStringLiteral("S&kip files whose result already exists"));
     SkipExisting->setAccessibleName(CaptionOf(SkipExisting));
@@ -76,7 +84,8 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
     layout->addWidget(Frame6, 1, 0);
     layout->addWidget(Option4, 2, 0);
     layout->addWidget(KeepFolders, 3, 0);
-    layout->addWidget(SkipExisting, 4, 0);
+    layout->addWidget(KeepDates, 4, 0);
+    layout->addWidget(SkipExisting, 5, 0);
 
     // A program change of the selection counts as a click, as the user's does.
     connect(Option3, &QRadioButton::toggled, this, [this](bool on) {
@@ -94,6 +103,8 @@ OutputFolderArea::OutputFolderArea(Settings& settings, Dialogs& dialogs,
             [this](bool on) { storeAtOnce(QStringLiteral("SkipExisting"), TruthText(on)); });
     connect(KeepFolders, &QCheckBox::toggled, this,
             [this](bool on) { storeAtOnce(QStringLiteral("KeepFolders"), TruthText(on)); });
+    connect(KeepDates, &QCheckBox::toggled, this,
+            [this](bool on) { storeAtOnce(QStringLiteral("KeepDates"), TruthText(on)); });
 }
 
 void OutputFolderArea::readChoice(ProfileFormValues& values) const {
@@ -101,6 +112,7 @@ void OutputFolderArea::readChoice(ProfileFormValues& values) const {
     values.Option4 = Option4->isChecked();
     values.Text2 = Text2->text();
     values.KeepFolders = KeepFolders->isChecked();
+    values.KeepDates = KeepDates->isChecked();
 }
 
 bool OutputFolderArea::skipExisting() const {
@@ -146,7 +158,7 @@ void OutputFolderArea::setFolderBoxEnabled(bool enabled) {
 }
 
 QList<QWidget*> OutputFolderArea::tabChain() const {
-    return {Option3, Text2, PushButton2, Option4, KeepFolders, SkipExisting};
+    return {Option3, Text2, PushButton2, Option4, KeepFolders, KeepDates, SkipExisting};
 }
 
 QList<QWidget*> OutputFolderArea::buttons() const {
@@ -157,10 +169,10 @@ QList<QWidget*> OutputFolderArea::plainSurfaces() const {
     return {const_cast<OutputFolderArea*>(this), Frame6, Text2};
 }
 
-void OutputFolderArea::restoreCheck(QCheckBox* box, const QString& key) {
-    bool on = false;
+void OutputFolderArea::restoreCheck(QCheckBox* box, const QString& key, bool byDefault) {
+    bool on = byDefault;
     try {
-        on = ToTruth(m_settings.read(key, QStringLiteral("False")));
+        on = ToTruth(m_settings.read(key, TruthText(byDefault)));
     } catch (const Failure&) {
         // A value that is no truth value counts as the default.
     }
@@ -174,6 +186,10 @@ void OutputFolderArea::restoreSkipExisting() {
 
 void OutputFolderArea::restoreKeepFolders() {
     restoreCheck(KeepFolders, QStringLiteral("KeepFolders"));
+}
+
+void OutputFolderArea::restoreKeepDates() {
+    restoreCheck(KeepDates, QStringLiteral("KeepDates"), true);
 }
 
 void OutputFolderArea::OptionClick() {

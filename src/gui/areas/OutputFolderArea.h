@@ -20,8 +20,8 @@ class Settings;
 // "Save Option": results go either to the folder in Text2 (Option3) or beside each
 // source file (Option4). The choice and the folder text are stored as soon as they change.
 // Below them, KeepFolders puts the results of a folder's files into the same folders below
-// Text2 (usable with Option3 only), and SkipExisting leaves out the sources whose result
-// already exists.
+// Text2 (usable with Option3 only), KeepDates gives each result its source's modification
+// time, and SkipExisting leaves out the sources whose result already exists.
 class OutputFolderArea : public QGroupBox {
     Q_OBJECT
 public:
@@ -42,8 +42,11 @@ public:
     void restoreSkipExisting();
     // The same for KeepFolders.
     void restoreKeepFolders();
+    // The same for KeepDates, which is on when no truth value is stored.
+    void restoreKeepDates();
 
-    // The output choice as a run reads it: Option3, Option4, Text2 and KeepFolders.
+    // The output choice as a run reads it: Option3, Option4, Text2, KeepFolders and
+    // KeepDates.
     void readChoice(ProfileFormValues& values) const;
     bool skipExisting() const;
 
@@ -63,7 +66,7 @@ public:
 
 private:
     void storeAtOnce(const QString& key, const QString& value);
-    void restoreCheck(QCheckBox* box, const QString& key);
+    void restoreCheck(QCheckBox* box, const QString& key, bool byDefault = false);
 
     Settings& m_settings;
     Dialogs& m_dialogs;
@@ -76,6 +79,7 @@ private:
     QLineEdit* Text2;
     QPushButton* PushButton2;
     QCheckBox* KeepFolders;
+    QCheckBox* KeepDates;
     QCheckBox* SkipExisting;
 };
 
