@@ -22,6 +22,10 @@ private slots:
     void readsWhatTheSourceHolds();
     void refusesWhatIsNoMedia_data();
     void refusesWhatIsNoMedia();
+    // When and where a clip was taken, its title and chapters; a time or place in any
+    // other than its standard form is not taken.
+    void readsWhenAndWhere_data();
+    void readsWhenAndWhere();
     void readsFromMemoryAsFromTheFile();
     void refusesAPipeWithoutWaitingOnIt();
 
@@ -75,6 +79,57 @@ void TestMediaFacts::readsWhatTheSourceHolds_data() {
                                    << T::Sdr << false << 2 << 1 << 1 << true << 48000;
     QTest::newRow("96 kHz sound") << SourceKind::HighRate << "yuv420p" << 8 << 1 << 1 << 1 << 0
                                   << T::Sdr << false << 2 << 1 << 0 << true << 96000;
+}
+
+void TestMediaFacts::readsWhenAndWhere_data() {
+    QTest::addColumn<QStringList>("tags"); // -metadata arguments; empty: the Tagged clip
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("ownKey");
+
+    QTest::newRow("phone clip, maker's key") << QStringList() << QString::fromLatin1(kTaggedTime)
+                                             << QString::fromLatin1(kTaggedPlace) << false;
+    QTest::newRow("plain location key")
+        << QStringList{"creation_time=2020-02-03T04:05:06Z", "location=-33.8688+151.2093/"}
+        << "2020-02-03T04:05:06.000000Z"
+        << "-33.8688+151.2093/" << true;
+    QTest::newRow("words instead of a place")
+        << QStringList{"location=somewhere nice", "title=x"} << ""
+        << "" << false;
+    QTest::newRow("a place with more after it")
+        << QStringList{"location=+1.0+2.0/ -i /etc/passwd"} << ""
+        << "" << false;
+}
+
+void TestMediaFacts::readsWhenAndWhere() {
+    QFETCH(QStringList, tags);
+    QFETCH(QString, time);
+    QFETCH(QString, place);
+    QFETCH(bool, ownKey);
+
+    QString path;
+    if (tags.isEmpty()) {
+        path = m_dir.filePath(SourceFileName(SourceKind::Tagged, QStringLiteral("tagged")));
+        QVERIFY(MakeSource(SourceKind::Tagged, path));
+    } else {
+        const QString plain = m_dir.filePath(QStringLiteral("untagged.mp4"));
+        if (!QFile::exists(plain))
+            QVERIFY(MakeSource(SourceKind::Plain, plain));
+        path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".mov");
+        QStringList args{"-nostdin", "-v", "error", "-y", "-i", plain, "-c", "copy"};
+        for (const QString& tag : tags)
+            args << "-metadata" << tag;
+        QVERIFY(RunToEnd(QStringLiteral(CLIPVANE_FFMPEG), args << path));
+    }
+    const MediaRead read = ReadMediaFacts(path);
+    QVERIFY2(read.facts, qPrintable(read.reason));
+    QCOMPARE(read.facts->creationTime, time);
+    QCOMPARE(read.facts->location, place);
+    QCOMPARE(read.facts->locationIsOwnKey, ownKey);
+    if (tags.isEmpty()) {
+        QCOMPARE(read.facts->chapters, 2);
+        QCOMPARE(read.facts->title, QStringLiteral("Our holiday"));
+    }
 }
 
 void TestMediaFacts::readsWhatTheSourceHolds() {

@@ -74,6 +74,17 @@ private slots:
     void sourceNeedsAreAddedAfterTheProfilesSwitches();
     void eightBitsWhereTheEncoderTakesThem_data();
     void eightBitsWhereTheEncoderTakesThem();
+    // The profiles that keep the source's size and rate hold them to what their target
+    // takes: brought inside its frame (turned for a standing picture) and never enlarged,
+    // a faster rate halved until it fits, the level the result's rate needs.
+    void todayTargetsBoundTheSource_data();
+    void todayTargetsBoundTheSource();
+    // The tracks, colours and tags each of them keeps.
+    void todayTargetsKeepWhatTheyHold_data();
+    void todayTargetsKeepWhatTheyHold();
+    // When and where a clip was taken reach every profile's result, in their standard
+    // forms only.
+    void timeAndPlaceAreNamedForEveryProfile();
 };
 
 void TestSourceFitArguments::cleanSourceOfTheFramesShapeKeepsTheArguments_data() {
@@ -327,6 +338,201 @@ void TestSourceFitArguments::eightBitsWhereTheEncoderTakesThem() {
     const QStringList args = BuildTranscoderArguments(s, true, &deep);
     QCOMPARE(ValueAfter(args, QStringLiteral("-pix_fmt")),
              eightBits ? QStringLiteral("yuv420p") : QString());
+}
+
+void TestSourceFitArguments::todayTargetsBoundTheSource_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<QString>("scale"); // the -vf's scaling; "" when the size stays
+    QTest::addColumn<QString>("newRate");
+    QTest::addColumn<QString>("level");
+
+    const QString h264 = QStringLiteral("MP4 H.264 (plays everywhere)");
+    const QString h480 = QStringLiteral("MP4 H.264 480p (small)");
+    QTest::newRow("1080p30 as it is") << h264 << 1920 << 1080 << 30.0 << ""
+                                      << ""
+                                      << "4.1";
+    QTest::newRow("a small one not enlarged")
+        << QStringLiteral("MP4 H.264 720p") << 640 << 480 << 25.0 << ""
+        << ""
+        << "4.1";
+    QTest::newRow("4K brought to 1080p")
+        << h264 << 3840 << 2160 << 30.0 << "scale=1920:1080,setsar=1"
+        << ""
+        << "4.1";
+    QTest::newRow("wide film by its width")
+        << h264 << 3840 << 1600 << 24.0 << "scale=1920:800,setsar=1"
+        << ""
+        << "4.1";
+    QTest::newRow("standing phone clip as it is") << h264 << 1080 << 1920 << 30.0 << ""
+                                                  << ""
+                                                  << "4.1";
+    QTest::newRow("standing 4K into the turned frame")
+        << h264 << 2160 << 3840 << 30.0 << "scale=1080:1920,setsar=1"
+        << ""
+        << "4.1";
+    QTest::newRow("60 kept, level 4.2") << h264 << 1920 << 1080 << 60.0 << ""
+                                        << ""
+                                        << "4.2";
+    QTest::newRow("120 halved to 60") << h264 << 1920 << 1080 << 120.0 << ""
+                                      << "60.000"
+                                      << "4.2";
+    QTest::newRow("90 halved to 45") << h264 << 1280 << 720 << 90.0 << ""
+                                     << "45.000"
+                                     << "4.2";
+    QTest::newRow("240 halved twice") << h264 << 1280 << 720 << 240.0 << ""
+                                      << "60.000"
+                                      << "4.2";
+    QTest::newRow("50 halved for the small one")
+        << h480 << 1920 << 1080 << 50.0 << "scale=854:480,setsar=1"
+        << "25.000"
+        << "3.1";
+    QTest::newRow("vp9 4K") << QStringLiteral("WebM VP9 (for the web)") << 3840 << 2160 << 30.0
+                            << "scale=1920:1080,setsar=1"
+                            << ""
+                            << "";
+    QTest::newRow("h265 4K as it is")
+        << QStringLiteral("MP4 H.265 (half the size)") << 3840 << 2160 << 30.0 << ""
+        << ""
+        << "";
+    QTest::newRow("h265 8K brought to 4K") << QStringLiteral("MP4 H.265 (half the size)") << 7680
+                                           << 4320 << 30.0 << "scale=3840:2160,setsar=1"
+                                           << ""
+                                           << "";
+    QTest::newRow("prores keeps everything")
+        << QStringLiteral("MOV ProRes 422 (for editing)") << 7680 << 4320 << 120.0 << ""
+        << ""
+        << "";
+}
+
+void TestSourceFitArguments::todayTargetsBoundTheSource() {
+    QFETCH(QString, profile);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, rate);
+    QFETCH(QString, scale);
+    QFETCH(QString, newRate);
+    QFETCH(QString, level);
+
+    const ConverterSettings s = SettingsOf(profile);
+    MediaFacts source = PlainSource(width, height);
+    source.frameRate = source.averageFrameRate = rate;
+    const QStringList args =
+        BuildTranscoderArguments(s, true, &source, ProfileTable::targetNeedsFor(profile));
+    QCOMPARE(ValueAfter(args, QStringLiteral("-vf")), scale);
+    QCOMPARE(ValueAfter(args, QStringLiteral("-r")), newRate);
+    QCOMPARE(ValueAfter(args, QStringLiteral("-level:v")), level);
+}
+
+void TestSourceFitArguments::todayTargetsKeepWhatTheyHold_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<MediaFacts>("source");
+    QTest::addColumn<QStringList>("present"); // each pair must stand in the arguments
+    QTest::addColumn<QStringList>("absent");  // none of these may
+
+    MediaFacts hlg = PlainSource();
+    hlg.pixelFormat = QStringLiteral("yuv420p10le");
+    hlg.bitDepth = 10;
+    hlg.transfer = MediaFacts::Transfer::Hlg;
+    hlg.colorPrimaries = QStringLiteral("bt2020");
+    hlg.colorSpace = QStringLiteral("bt2020nc");
+    MediaFacts tracks = PlainSource();
+    MediaFacts::Stream surround;
+    surround.index = 2;
+    surround.kind = MediaFacts::StreamKind::Audio;
+    surround.channels = 6;
+    tracks.streams.append(surround);
+    MediaFacts::Stream text;
+    text.index = 3;
+    text.kind = MediaFacts::StreamKind::Subtitle;
+    text.codec = QStringLiteral("ass");
+    text.textSubtitle = true;
+    tracks.streams.append(text);
+    MediaFacts song;
+    MediaFacts::Stream sound;
+    sound.index = 0;
+    sound.kind = MediaFacts::StreamKind::Audio;
+    sound.channels = 2;
+    MediaFacts::Stream cover;
+    cover.index = 1;
+    cover.kind = MediaFacts::StreamKind::Video;
+    cover.attachedPicture = true;
+    song.streams = {sound, cover};
+    song.defaultAudioStream = 0;
+    song.durationSeconds = 200;
+
+    QTest::newRow("hlg kept by h265")
+        << "MP4 H.265 (half the size)" << hlg
+        << QStringList{"-pix_fmt",     "yuv420p10le",      "-color_trc",
+                       "arib-std-b67", "-color_primaries", "bt2020"}
+        << QStringList{"tonemap"};
+    QTest::newRow("hlg kept by av1")
+        << "MKV AV1 (smallest)" << hlg
+        << QStringList{"-pix_fmt", "yuv420p10le", "-color_trc", "arib-std-b67"}
+        << QStringList{"tonemap"};
+    QTest::newRow("hlg tone-mapped by h264")
+        << "MP4 H.264 (plays everywhere)" << hlg << QStringList{"-color_trc", "bt709"}
+        << QStringList{"yuv420p10le"};
+    QTest::newRow("8-bit sdr av1 is 10-bit")
+        << "MKV AV1 (smallest)" << PlainSource() << QStringList{"-pix_fmt", "yuv420p10le"}
+        << QStringList{"-color_trc"};
+    QTest::newRow("every track into av1, styled subtitle as it is")
+        << "MKV AV1 (smallest)" << tracks
+        << QStringList{"-map",    "0:1",    "-map", "0:2", "-disposition:a:0",
+                       "default", "-c:s:0", "copy"}
+        << QStringList{"-ac 2"};
+    QTest::newRow("the default track into h264, subtitle as text")
+        << "MP4 H.264 (plays everywhere)" << tracks
+        << QStringList{"-map", "0:1", "-c:s:0", "mov_text"} << QStringList{"0:2"};
+    QTest::newRow("webvtt into webm") << "WebM VP9 (for the web)" << tracks
+                                      << QStringList{"-c:s:0", "webvtt"} << QStringList{"0:2"};
+    QTest::newRow("cover copied into m4a")
+        << "M4A AAC sound" << song
+        << QStringList{"-map", "0:1", "-c:v", "copy", "-disposition:v:0", "attached_pic"}
+        << QStringList{"-vn"};
+    QTest::newRow("a film's pictures out of m4a")
+        << "M4A AAC sound" << PlainSource() << QStringList{"-vn"} << QStringList{"-c:v"};
+    QTest::newRow("no cover into opus")
+        << "Opus sound" << song << QStringList{"-vn"} << QStringList{"attached_pic"};
+}
+
+void TestSourceFitArguments::todayTargetsKeepWhatTheyHold() {
+    QFETCH(QString, profile);
+    QFETCH(MediaFacts, source);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    const ConverterSettings s = SettingsOf(profile);
+    const QStringList args =
+        BuildTranscoderArguments(s, true, &source, ProfileTable::targetNeedsFor(profile));
+    const QString joined = args.join(u' ');
+    for (qsizetype i = 0; i + 1 < present.size(); i += 2)
+        QVERIFY2(joined.contains(present[i] + u' ' + present[i + 1]),
+                 qPrintable(present[i] + u' ' + present[i + 1] + QStringLiteral(" in ") + joined));
+    for (const QString& word : absent)
+        QVERIFY2(!joined.contains(word), qPrintable(word + QStringLiteral(" in ") + joined));
+}
+
+void TestSourceFitArguments::timeAndPlaceAreNamedForEveryProfile() {
+    MediaFacts phone = PlainSource();
+    phone.creationTime = QStringLiteral("2024-07-01T10:20:30.000000Z");
+    phone.location = QStringLiteral("+48.8577+002.2950+035.000/");
+    for (const QString& profile : Catalogue::profiles() + Catalogue::todayProfiles()) {
+        const ConverterSettings s = SettingsOf(profile);
+        const QStringList args =
+            BuildTranscoderArguments(s, true, &phone, ProfileTable::targetNeedsFor(profile));
+        QVERIFY2(args.contains(QStringLiteral("creation_time=2024-07-01T10:20:30.000000Z")),
+                 qPrintable(profile));
+        QVERIFY2(args.contains(QStringLiteral("location=+48.8577+002.2950+035.000/")),
+                 qPrintable(profile));
+    }
+    // A place the file keeps under the plain key is copied by FFmpeg itself.
+    phone.locationIsOwnKey = true;
+    const QStringList args =
+        BuildTranscoderArguments(SettingsOf(QStringLiteral("QuickTime MOV")), true, &phone);
+    QVERIFY(!args.join(u' ').contains(QStringLiteral("location=")));
 }
 
 QTEST_GUILESS_MAIN(TestSourceFitArguments)
