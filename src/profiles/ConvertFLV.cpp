@@ -293,7 +293,7 @@ ConvertResult ConvertFLV(const QString& sourcePath, const QString& profile,
     trap.step(106, [&] { applyRow(*row, converter); });
     if (sourceFacts)
         converter.setSourceFacts(*sourceFacts);
-    converter.setTargetNeeds(ProfileTable::targetNeedsFor(profile));
+    converter.setTargetNeeds(ProfileTable::targetNeedsFor(profile, values));
     trap.step(676, [&] { converter.SourceFile(sourcePath); });
     trap.step(702, [&] { converter.DestFile(*destination); });
 

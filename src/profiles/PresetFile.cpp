@@ -2,6 +2,7 @@
 #include "profiles/PresetFile.h"
 
 #include "engine/CarriedFormats.h"
+#include "profiles/Catalogue.h"
 
 #include <QFile>
 #include <QHash>
@@ -39,6 +40,8 @@ const SwitchKey kSwitchKeys[] = {
 };
 
 const QString kChannelsKey = QStringLiteral("channels");
+// The built-in profile a preset starts from, from version 2 on; optional.
+const QString kBasedOnKey = QStringLiteral("based-on");
 
 // Values longer than this are no codec, rate, size or extension.
 constexpr qsizetype kMaxValueLength = 100;
@@ -153,7 +156,7 @@ PresetFile::Read PresetFile::parse(const QByteArray& bytes) {
         known << key(check.key);
     known << kChannelsKey;
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
-        if (!known.contains(it.key()))
+        if (!known.contains(it.key()) && !(it.key() == kBasedOnKey && versionNumber >= 2))
             return refused(QStringLiteral("it is damaged: unknown key %1 on line %2")
                                .arg(quoted(it.key()), QString::number(it.value().number)));
     }
@@ -183,6 +186,14 @@ PresetFile::Read PresetFile::parse(const QByteArray& bytes) {
                                       "or \"source\", not %1")
                            .arg(quoted(channels)));
 
+    if (lines.contains(kBasedOnKey)) {
+        values.BasedOn = lines.value(kBasedOnKey).value;
+        if (!Catalogue::todayProfiles().contains(values.BasedOn))
+            return refused(QStringLiteral("it is damaged: %1 names no built-in profile a preset "
+                                          "can start from (%2)")
+                               .arg(quoted(kBasedOnKey), quoted(values.BasedOn)));
+    }
+
     if (const QString why = problemWith(values); !why.isEmpty())
         return refused(why);
     return Read{values, QString()};
@@ -203,7 +214,9 @@ QByteArray PresetFile::format(const ProfileFormValues& values) {
     QString text = QStringLiteral("# Clipvane preset: \"Custom Format\" settings under a name "
                                   "of their own.\n"
                                   "# Use it with: clipvane --convert --preset-file FILE ...\n");
-    text += QStringLiteral("%1 = %2\n").arg(kVersionKey).arg(kVersion);
+    text += QStringLiteral("%1 = %2\n").arg(kVersionKey).arg(values.BasedOn.isEmpty() ? 1 : 2);
+    if (!values.BasedOn.isEmpty())
+        text += QStringLiteral("%1 = %2\n").arg(kBasedOnKey, values.BasedOn);
     for (const TextKey& entry : kTextKeys)
         text += QStringLiteral("%1 = %2\n").arg(key(entry.key), values.*entry.box);
     for (const SwitchKey& check : kSwitchKeys)

@@ -18,14 +18,16 @@ namespace clipvane {
 // reason, and nothing of them is used.
 class PresetFile {
 public:
-    // The version this program writes and the newest it reads.
-    static constexpr int kVersion = 1;
+    // The newest version this program reads. It writes version 1, which every version
+    // reads, unless the preset starts from a built-in profile ("based-on", version 2).
+    static constexpr int kVersion = 2;
     // No preset file comes near this size; a larger file is not one.
     static constexpr qsizetype kMaxBytes = 16 * 1024;
 
     struct Read {
-        // The custom boxes' values (Combo2 to Combo9, Check1, Check2, Option1, Option2);
-        // the output choice is left unset. No value when the file is refused.
+        // The custom boxes' values (Combo2 to Combo9, Check1, Check2, Option1, Option2)
+        // and the built-in profile it starts from (BasedOn); the output choice is left
+        // unset. No value when the file is refused.
         std::optional<ProfileFormValues> values;
         QString error; // why the file is refused, in words for the user
     };

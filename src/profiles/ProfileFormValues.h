@@ -29,6 +29,11 @@ struct ProfileFormValues {
     // A finished result takes its source's modification time, so that galleries and file
     // managers sort the results as they sorted the sources.
     bool KeepDates = true;
+    // A preset made from one of today's built-in profiles names it here: its encoder
+    // settings and bounds (quality, largest frame, highest rate, tracks, colours) apply,
+    // and the boxes give the codecs, rates, size and extension. Empty for presets of the
+    // custom boxes alone.
+    QString BasedOn;
 
     bool operator==(const ProfileFormValues&) const = default;
 };

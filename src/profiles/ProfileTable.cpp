@@ -231,6 +231,34 @@ void ProfileTable::apply(const ProfileRow& row, ConverterSettings& settings) {
     }
 }
 
+TargetNeeds ProfileTable::targetNeedsFor(const QString& profile, const ProfileFormValues& values) {
+    if (profile == Catalogue::customFormat() && !values.BasedOn.isEmpty())
+        return targetNeedsFor(values.BasedOn);
+    return targetNeedsFor(profile);
+}
+
+ProfileFormValues ProfileTable::boxesFor(const QString& profile, ProfileFormValues values) {
+    const TodayProfile* today = TodayProfiles::find(profile);
+    if (!today)
+        return values;
+    const ProfileRow& row = today->row;
+    values.Combo2 = row.valueOf(ProfileSetting::VideoCodec);
+    values.Combo3 = row.valueOf(ProfileSetting::VideoBitrate);
+    values.Combo4 = row.valueOf(ProfileSetting::AudioCodec);
+    values.Combo5 = row.valueOf(ProfileSetting::AudioBitrate);
+    values.Combo6 = row.valueOf(ProfileSetting::AudioSamples);
+    values.Combo7 = row.valueOf(ProfileSetting::VideoFrameRate);
+    values.Combo8 = row.valueOf(ProfileSetting::VideoSize);
+    values.Combo9 = row.extension;
+    const QString channels = row.valueOf(ProfileSetting::AudioChannels);
+    values.Option1 = channels == QLatin1String("1");
+    values.Option2 = channels == QLatin1String("2");
+    values.Check1 = row.assigns(ProfileSetting::SameQuality);
+    values.Check2 = row.assigns(ProfileSetting::DeInterlace);
+    values.BasedOn = profile;
+    return values;
+}
+
 TargetNeeds ProfileTable::targetNeedsFor(const QString& profile) {
     if (const TodayProfile* today = TodayProfiles::find(profile))
         return today->needs;

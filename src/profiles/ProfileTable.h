@@ -28,6 +28,14 @@ public:
     // What a profile's target needs whatever the source: the H.264 profile and level its
     // device decodes, the most pictures a second it plays. Nothing for most profiles.
     static TargetNeeds targetNeedsFor(const QString& profile);
+    // The same for a run with the custom boxes in values: "Custom Format" from a preset
+    // based on a built-in profile needs what that profile needs.
+    static TargetNeeds targetNeedsFor(const QString& profile, const ProfileFormValues& values);
+
+    // The custom boxes holding what a built-in profile of today's group assigns, with
+    // BasedOn naming it, so that a preset of one's own can start from it; the other
+    // fields as in values. values unchanged for any other profile.
+    static ProfileFormValues boxesFor(const QString& profile, ProfileFormValues values);
 };
 
 } // namespace clipvane

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "profiles/PresetFile.h"
+
+#include "engine/ConverterSettings.h"
+#include "engine/MediaFacts.h"
+#include "profiles/Catalogue.h"
 #include "profiles/PresetStore.h"
+#include "profiles/ProfileTable.h"
 
 #include "core/Failure.h"
 
@@ -20,6 +25,10 @@ private slots:
     void refusedWholeWithAReason_data();
     void refusedWholeWithAReason();
     void handEditedFileIsRead();
+    // A preset made from one of today's profiles converts as that profile does, and
+    // changed boxes change only what they say.
+    void presetFromATodayProfile_data();
+    void presetFromATodayProfile();
     void nameNeverLeavesTheFolder_data();
     void nameNeverLeavesTheFolder();
     void storeSavesListsLoadsAndRemoves();
@@ -71,6 +80,53 @@ void TestPresetFile::writtenFileReadsBackTheSame() {
     QCOMPARE(PresetFile::parse(PresetFile::format(source)).values->Option2, false);
 }
 
+void TestPresetFile::presetFromATodayProfile_data() {
+    QTest::addColumn<QString>("profile");
+    for (const QString& profile : Catalogue::todayProfiles())
+        QTest::newRow(qPrintable(profile)) << profile;
+}
+
+void TestPresetFile::presetFromATodayProfile() {
+    QFETCH(QString, profile);
+    const ProfileFormValues boxes = ProfileTable::boxesFor(profile, ProfileFormValues());
+    QCOMPARE(boxes.BasedOn, profile);
+    const QByteArray text = PresetFile::format(boxes);
+    QVERIFY(text.contains("version = 2\n"));
+    const PresetFile::Read read = PresetFile::parse(text);
+    QVERIFY2(read.values.has_value(), qPrintable(read.error));
+    QCOMPARE(*read.values, boxes);
+
+    // The same arguments as the profile's own, for a source that needs fitting.
+    MediaFacts source;
+    source.hasVideo = true;
+    source.videoStream = 0;
+    source.width = 3840;
+    source.height = 2160;
+    source.pixelFormat = QStringLiteral("yuv422p10le");
+    source.bitDepth = 10;
+    source.frameRate = source.averageFrameRate = 120;
+    const auto argumentsOf = [&](const QString& name, const ProfileFormValues& values) {
+        ConverterSettings s;
+        ProfileTable::apply(*ProfileTable::rowFor(name, values), s);
+        s.SourceFile = QStringLiteral("/in/clip.mov");
+        s.DestFile = QStringLiteral("/out/clip") + ProfileTable::rowFor(name, values)->extension;
+        return BuildTranscoderArguments(s, true, &source,
+                                        ProfileTable::targetNeedsFor(name, values));
+    };
+    QCOMPARE(argumentsOf(Catalogue::customFormat(), *read.values),
+             argumentsOf(profile, ProfileFormValues()));
+
+    // A sound bit rate of one's own: only that changes.
+    ProfileFormValues own = *read.values;
+    own.Combo5 = QStringLiteral("96");
+    const QStringList changed = argumentsOf(Catalogue::customFormat(), own);
+    QVERIFY(changed.contains(QStringLiteral("96k")));
+    QCOMPARE(
+        changed.size(),
+        argumentsOf(profile, ProfileFormValues()).size() +
+            (ProfileTable::rowFor(profile, {})->assigns(ProfileSetting::AudioBitrate) ? 0 : 2));
+}
+
 void TestPresetFile::refusedWholeWithAReason_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("reason");
@@ -80,8 +136,18 @@ void TestPresetFile::refusedWholeWithAReason_data() {
     QTest::newRow("not UTF-8") << QByteArray("version = 1\nvideo-codec = mp\xe9g\n")
                                << "not plain text";
     QTest::newRow("too large") << QByteArray(PresetFile::kMaxBytes + 1, '#') << "too large";
-    QTest::newRow("newer version") << QByteArray("version = 2\nsharpen = 3\n")
-                                   << "newer version of Clipvane (preset version 2";
+    QTest::newRow("newer version") << QByteArray("version = 3\nsharpen = 3\n")
+                                   << "newer version of Clipvane (preset version 3";
+    // A profile to start from came with version 2; a version-1 file names none.
+    QTest::newRow("based-on in a version 1 file")
+        << fileWith("channels", "channels = mono\nbased-on = MKV AV1 (smallest)")
+        << "unknown key \"based-on\"";
+    QTest::newRow("based-on an unknown profile")
+        << fileWith("version", "version = 2\nbased-on = Something else")
+        << "names no built-in profile";
+    QTest::newRow("based-on a profile of the catalogue")
+        << fileWith("version", "version = 2\nbased-on = QuickTime MOV")
+        << "names no built-in profile";
     QTest::newRow("version not a number")
         << fileWith("version", "version = 1.5") << "version \"1.5\" is not a version";
     QTest::newRow("cut short") << PresetFile::format(camera()).split('\n').mid(0, 8).join('\n')
