@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -149,6 +150,7 @@ ConvertLine ConvertLine::from(const QString& source, const ConvertResult& result
                result.outcome.kind == ConversionOutcome::Kind::Finished) {
         line.status = Status::Converted;
         line.output = result.destination;
+        line.notKept = result.notKept;
     } else if (result.kind == ConvertResult::Kind::Converted &&
                result.outcome.kind == ConversionOutcome::Kind::Cancelled) {
         line.status = Status::Cancelled;
@@ -203,6 +205,8 @@ QByteArray ConvertLine::json() const {
         object.insert(QStringLiteral("output"), output);
     if (status == Status::Failed)
         object.insert(QStringLiteral("reason"), reason);
+    if (!notKept.isEmpty())
+        object.insert(QStringLiteral("not_kept"), QJsonArray::fromStringList(notKept));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -387,6 +391,12 @@ void ConvertCommand::onSignal(int number) {
 void ConvertCommand::printLine(const ConvertLine& line) {
     clearProgress();
     writeTo(stdout, m_request.json ? QString::fromUtf8(line.json() + '\n') : line.text() + u'\n');
+    // The line itself ends with the result's name, which scripts read to the end: what the
+    // result could not keep is a note on standard error instead.
+    if (!m_request.json && !m_request.quiet && !line.notKept.isEmpty())
+        writeTo(stderr, QStringLiteral("clipvane: not kept in ") + EscapedForTerminal(line.output) +
+                            QStringLiteral(": ") +
+                            EscapedForTerminal(line.notKept.join(QStringLiteral(", "))) + u'\n');
     drawProgress();
 }
 

@@ -32,13 +32,16 @@ struct ConvertLine {
     QString source;
     QString output; // the result (converted, skipped) or the partial file kept (cancelled)
     QString reason; // why it failed
+    // For a converted file: what the source holds that the result's format could not keep.
+    QStringList notKept;
 
     static ConvertLine from(const QString& source, const ConvertResult& result);
     // "converted: SOURCE → RESULT", "skipped: SOURCE → RESULT", "failed: SOURCE: REASON",
     // "cancelled: SOURCE" or,
     // when what was written is kept, "cancelled: SOURCE → PARTIAL" (clip.partial.avi).
     QString text() const;
-    // One compact JSON object: status, source, and output or reason.
+    // One compact JSON object: status, source, and output or reason; not_kept, a list, when
+    // the result could not keep something of its source.
     QByteArray json() const;
 };
 

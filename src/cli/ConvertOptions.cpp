@@ -81,8 +81,9 @@ void ConvertOptions::addTo(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("convert"),
                       QStringLiteral("Convert the files given without opening a window.")});
     parser.addOption({QStringLiteral("list-profiles"),
-                      QStringLiteral("Print the names of the output profiles, one per line, "
-                                     "then those of your presets.")});
+                      QStringLiteral("Print the names of the output profiles, one per line: "
+                                     "the classic ones, then those for today's devices, then "
+                                     "your presets.")});
     parser.addOption({QStringLiteral("profile"),
                       QStringLiteral("The output profile or preset, one of --list-profiles."),
                       QStringLiteral("NAME")});
@@ -112,10 +113,16 @@ void ConvertOptions::addTo(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("jobs"),
                       QStringLiteral("Convert N files at once (default 1; 0: one per core)."),
                       QStringLiteral("N")});
+    parser.addOption({QStringLiteral("keep-dates"),
+                      QStringLiteral("Give each result the modification time of its source "
+                                     "(the default).")});
+    parser.addOption({QStringLiteral("no-keep-dates"),
+                      QStringLiteral("Leave each result the time it was written at.")});
     parser.addOption({QStringLiteral("json"),
                       QStringLiteral("Print one JSON object per file instead of a line of text.")});
     parser.addOption(
-        {QStringLiteral("quiet"), QStringLiteral("Show no progress line on the terminal.")});
+        {QStringLiteral("quiet"), QStringLiteral("Show no progress line on the terminal, and no "
+                                                 "note of what a result could not keep.")});
     parser.addOption({QStringLiteral("skip-existing"),
                       QStringLiteral("Do not convert a source whose result name (without a "
                                      "number added) exists already; report it as skipped.")});
@@ -143,7 +150,8 @@ bool ConvertOptions::anySet(const QCommandLineParser& parser) {
                         QStringLiteral("extension"),     QStringLiteral("files-from"),
                         QStringLiteral("jobs"),          QStringLiteral("json"),
                         QStringLiteral("quiet"),         QStringLiteral("transcoder"),
-                        QStringLiteral("skip-existing"), QStringLiteral("keep-folders")};
+                        QStringLiteral("skip-existing"), QStringLiteral("keep-folders"),
+                        QStringLiteral("keep-dates"),    QStringLiteral("no-keep-dates")};
     for (const CustomOption& option : kCustomOptions)
         ours << name(option.name);
     for (const char* option : kCustomSwitches)
@@ -226,6 +234,13 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
         values.Check1 = true;
     if (parser.isSet(QStringLiteral("deinterlace")))
         values.Check2 = true;
+    // Not a custom value: a preset holds none, and every profile keeps the dates unless
+    // told not to, as the window does on its first start.
+    const bool keepDates = parser.isSet(QStringLiteral("keep-dates"));
+    const bool newDates = parser.isSet(QStringLiteral("no-keep-dates"));
+    if (keepDates && newDates)
+        return fail(QStringLiteral("Give either --keep-dates or --no-keep-dates, not both."));
+    values.KeepDates = !newDates;
 
     const bool folder = parser.isSet(QStringLiteral("output-folder"));
     const bool beside = parser.isSet(QStringLiteral("beside-source"));

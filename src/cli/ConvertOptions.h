@@ -18,8 +18,8 @@ namespace clipvane {
 struct ConvertRequest {
     bool listProfiles = false;
     QString profile;
-    // The custom boxes (for "Custom Format") and the output choice, as the window's
-    // controls would hold them.
+    // The custom boxes (for "Custom Format"), the output choice and whether results keep
+    // their sources' dates, as the window's controls would hold them.
     ProfileFormValues values;
     QStringList paths;         // files and folders, as given
     QString filesFrom;         // a file with one path per line; "-" for standard input

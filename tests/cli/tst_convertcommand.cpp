@@ -8,6 +8,7 @@
 #include "profiles/ProfileTable.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include "support/Probe.h"
 #include "support/RecordedArguments.h"
 #include "support/RemoveTree.h"
+#include "support/RunToEnd.h"
 #include "support/TestClip.h"
 
 using namespace clipvane;
@@ -67,6 +69,19 @@ bool KeepsExtendedAttributes(const QString& folder) {
     return kept;
 }
 
+// How many chapters ffprobe finds in a file; -1 when it cannot read it.
+int chapterCount(const QString& file) {
+    QProcess probe;
+    probe.setStandardInputFile(QProcess::nullDevice());
+    probe.start(QStringLiteral(CLIPVANE_FFPROBE),
+                {"-v", "error", "-show_chapters", "-of", "json", file});
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0)
+        return -1;
+    return static_cast<int>(
+        QJsonDocument::fromJson(probe.readAllStandardOutput())["chapters"].toArray().size());
+}
+
 ConvertOptions::Read readOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     ConvertOptions::addTo(parser);
@@ -89,6 +104,8 @@ private slots:
     void options_data();
     void options();
     void customFormatStartsFromFirstStartValues();
+    void keepDatesChoice_data();
+    void keepDatesChoice();
     void progressLine_data();
     void progressLine();
     void escapedForTerminal_data();
@@ -113,6 +130,10 @@ private slots:
     void skipExistingTellsSameNamedSourcesApart();
     void withoutDisplayAndRealTranscoder();
     void presetsByNameAndByFile();
+    void notKeptIsTold_data();
+    void notKeptIsTold();
+    void resultsKeepTheirSourcesDates_data();
+    void resultsKeepTheirSourcesDates();
     void parallelCallsIntoOneFolder();
 
 private:
@@ -275,6 +296,8 @@ void TestConvertCommand::options_data() {
     QTest::newRow("tree kept beside the sources")
         << QStringList{"--convert", "--profile", kXvid, "--beside-source", "--keep-folders", "a"}
         << "--keep-folders applies to --output-folder only";
+    QTest::newRow("both date choices") << base + QStringList{"--keep-dates", "--no-keep-dates", "a"}
+                                       << "either --keep-dates or --no-keep-dates";
 }
 
 void TestConvertCommand::options() {
@@ -326,6 +349,37 @@ void TestConvertCommand::customFormatStartsFromFirstStartValues() {
                                  true,   true,  true,  false, false,   true, QString()};
     QCOMPARE(given.request->values, expected);
     QCOMPARE(given.request->jobs, 3);
+}
+
+// Results keep their sources' dates unless told not to, with any profile and a preset
+// too: the choice is no custom value, and a preset file holds none.
+void TestConvertCommand::keepDatesChoice_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("kept");
+    const QStringList named{"--convert", "--profile", kXvid, "--beside-source", "a"};
+    const QStringList custom{"--convert", "--profile", "Custom Format", "--beside-source", "a"};
+    QTest::newRow("named, by default") << named << true;
+    QTest::newRow("named, asked for") << named + QStringList{"--keep-dates"} << true;
+    QTest::newRow("named, turned off") << named + QStringList{"--no-keep-dates"} << false;
+    QTest::newRow("custom, by default") << custom << true;
+    QTest::newRow("custom, turned off") << custom + QStringList{"--no-keep-dates"} << false;
+    QTest::newRow("preset, turned off")
+        << QStringList{"--convert",       "--preset-file",   "PRESET",
+                       "--beside-source", "--no-keep-dates", "a"}
+        << false;
+    QTest::newRow("preset, by default")
+        << QStringList{"--convert", "--preset-file", "PRESET", "--beside-source", "a"} << true;
+}
+
+void TestConvertCommand::keepDatesChoice() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, kept);
+    const PresetStore store(m_work->filePath("presets"));
+    store.save(QStringLiteral("Mine"), firstStartValues());
+    arguments.replaceInStrings(QStringLiteral("PRESET"), store.pathFor(QStringLiteral("Mine")));
+    const ConvertOptions::Read read = readOptions(arguments);
+    QVERIFY2(read.request, qPrintable(read.error));
+    QCOMPARE(read.request->values.KeepDates, kept);
 }
 
 void TestConvertCommand::progressLine_data() {
@@ -955,9 +1009,12 @@ void TestConvertCommand::withoutDisplayAndRealTranscoder() {
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
 
+    // Names only, one a line, every line one --profile takes: the classic profiles, then
+    // those for today's devices.
     const Ran list = run({"--list-profiles"}, env);
     QCOMPARE(list.exitCode, 0);
-    QCOMPARE(list.lines(), Catalogue::profiles());
+    QCOMPARE(list.out.split(u'\n'),
+             Catalogue::profiles() + Catalogue::todayProfiles() + QStringList{QString()});
 
     const QString clip = m_media + "/clip.mp4";
     TestClip small;
@@ -1004,7 +1061,8 @@ void TestConvertCommand::presetsByNameAndByFile() {
 
     const Ran list = run({"--list-profiles"});
     QCOMPARE(list.exitCode, 0);
-    QCOMPARE(list.lines(), Catalogue::profiles() + QStringList{"Old phone"});
+    QCOMPARE(list.out.split(u'\n'), Catalogue::profiles() + Catalogue::todayProfiles() +
+                                        (QStringList{"Old phone", QString()}));
 
     const QString clip = m_media + "/clip.mkv";
     QVERIFY(
@@ -1059,6 +1117,102 @@ void TestConvertCommand::presetsByNameAndByFile() {
     refused({"--profile", "Old phone", "--preset-file", shared}, "not both");
     refused({"--preset-file", m_work->filePath("none.preset")}, "cannot be read");
     QCOMPARE(QDir(m_out).entryList(QDir::Files).size(), 2);
+}
+
+// What a result's format could not keep of its source is told in the file's JSON object,
+// and in a note on standard error beside the text line, which stays as scripts read it.
+void TestConvertCommand::notKeptIsTold_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QStringList>("notKept");
+    QTest::newRow("AVI holds no chapters") << kXvid << ".avi" << QStringList{"chapters"};
+    QTest::newRow("Matroska keeps them") << "MKV AV1 (smallest)"
+                                         << ".mkv" << QStringList{};
+}
+
+void TestConvertCommand::notKeptIsTold() {
+    QFETCH(QString, profile);
+    QFETCH(QString, extension);
+    QFETCH(QStringList, notKept);
+
+    const QString chapters = m_work->filePath("chapters.txt");
+    QFile meta(chapters);
+    QVERIFY(meta.open(QIODevice::WriteOnly));
+    meta.write(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=One\n"
+               "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\ntitle=Two\n");
+    meta.close();
+    const QString plain = m_media + "/plain.mkv";
+    QVERIFY(
+        MakeTestClip(plain, {.size = "320x240", .rate = "25", .seconds = 1, .codecArguments = {}}));
+    const QString clip = m_media + "/clip.mkv";
+    QVERIFY(RunToEnd(QStringLiteral(CLIPVANE_FFMPEG),
+                     {"-nostdin", "-v", "error", "-y", "-i", plain, "-f", "ffmetadata", "-i",
+                      chapters, "-map", "0", "-map_chapters", "1", "-c", "copy", clip}));
+    QCOMPARE(chapterCount(clip), 2);
+
+    const QStringList arguments{"--convert", "--profile", profile, "--output-folder", m_out, clip};
+    const Ran json = run(arguments + QStringList{"--json"});
+    QCOMPARE(json.exitCode, 0);
+    QCOMPARE(json.lines().size(), 1);
+    const QJsonObject object = QJsonDocument::fromJson(json.lines().first().toUtf8()).object();
+    const QString result = m_out + "/clip" + extension;
+    QCOMPARE(object["status"].toString(), QStringLiteral("converted"));
+    QCOMPARE(object["output"].toString(), result);
+    // Like "output" and "reason", the key is there only when it has something to say.
+    QCOMPARE(object.contains("not_kept"), !notKept.isEmpty());
+    QStringList told;
+    for (const QJsonValue& value : object["not_kept"].toArray())
+        told << value.toString();
+    QCOMPARE(told, notKept);
+    QVERIFY2(json.err.isEmpty(), qPrintable(json.err));
+    QCOMPARE(chapterCount(result) == 2, notKept.isEmpty());
+
+    const Ran text = run(arguments);
+    QCOMPARE(text.exitCode, 0);
+    const QString second = m_out + "/clip0" + extension;
+    QCOMPARE(text.lines(), QStringList{"converted: " + clip + " \u2192 " + second});
+    QCOMPARE(text.err, notKept.isEmpty()
+                           ? QString()
+                           : "clipvane: not kept in " + second + ": " + notKept.join(", ") + "\n");
+    QVERIFY(run(arguments + QStringList{"--quiet"}).err.isEmpty());
+}
+
+// A result takes its source's modification time unless --no-keep-dates says otherwise.
+void TestConvertCommand::resultsKeepTheirSourcesDates_data() {
+    QTest::addColumn<QStringList>("choice");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("by default") << QStringList{} << true;
+    QTest::newRow("--keep-dates") << QStringList{"--keep-dates"} << true;
+    QTest::newRow("--no-keep-dates") << QStringList{"--no-keep-dates"} << false;
+}
+
+void TestConvertCommand::resultsKeepTheirSourcesDates() {
+    QFETCH(QStringList, choice);
+    QFETCH(bool, kept);
+    const QString clip = m_media + "/clip.mp4";
+    QVERIFY(
+        MakeTestClip(clip, {.size = "320x240", .rate = "25", .seconds = 1, .codecArguments = {}}));
+    const QDateTime taken(QDate(2019, 6, 2), QTime(14, 30, 5), Qt::UTC);
+    {
+        QFile source(clip);
+        QVERIFY(source.open(QIODevice::ReadWrite));
+        QVERIFY(source.setFileTime(taken, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(QFileInfo(clip).lastModified().toUTC(), taken);
+
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-2);
+    const Ran ran =
+        run(QStringList{"--convert", "--profile", kXvid, "--output-folder", m_out, clip} + choice);
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(2);
+    QVERIFY2(ran.exitCode == 0, qPrintable(ran.out + ran.err));
+    const QDateTime written = QFileInfo(m_out + "/clip.avi").lastModified().toUTC();
+    if (kept) {
+        QCOMPARE(written, taken);
+    } else {
+        QVERIFY2(written >= before && written <= after, qPrintable(written.toString(Qt::ISODate)));
+    }
+    // The source itself is left as it was.
+    QCOMPARE(QFileInfo(clip).lastModified().toUTC(), taken);
 }
 
 void TestConvertCommand::parallelCallsIntoOneFolder() {
