@@ -345,8 +345,9 @@ void TestConvertCommand::customFormatStartsFromFirstStartValues() {
                                                                       "--jobs",
                                                                       "3"});
     QVERIFY2(given.request, qPrintable(given.error));
-    expected = ProfileFormValues{"h264", "800", "aac", "96",  "48000", "25", "640x480", ".mp4",
-                                 true,   true,  true,  false, false,   true, QString()};
+    expected = ProfileFormValues{"h264",    "800",  "aac",     "96",  "48000", "25",
+                                 "640x480", ".mp4", true,      true,  true,    false,
+                                 false,     true,   QString(), false, true,    QString()};
     QCOMPARE(given.request->values, expected);
     QCOMPARE(given.request->jobs, 3);
 }
