@@ -140,6 +140,28 @@ void TakeVideo(MediaFacts& facts, const AVFormatContext* context, AVStream* stre
         facts.transfer = MediaFacts::Transfer::Hlg;
     else if (par->color_trc == AVCOL_TRC_SMPTE2084)
         facts.transfer = MediaFacts::Transfer::Pq;
+    switch (par->field_order) {
+    case AV_FIELD_PROGRESSIVE:
+        facts.fieldOrder = MediaFacts::FieldOrder::Progressive;
+        break;
+    case AV_FIELD_TT:
+    case AV_FIELD_TB:
+        facts.fieldOrder = MediaFacts::FieldOrder::TopFirst;
+        break;
+    case AV_FIELD_BB:
+    case AV_FIELD_BT:
+        facts.fieldOrder = MediaFacts::FieldOrder::BottomFirst;
+        break;
+    default:
+        facts.fieldOrder = MediaFacts::FieldOrder::Unknown;
+        break;
+    }
+    // Until the pictures are looked at, the flag is all there is to go by.
+    if (facts.fieldOrder == MediaFacts::FieldOrder::TopFirst ||
+        facts.fieldOrder == MediaFacts::FieldOrder::BottomFirst) {
+        facts.scan = MediaFacts::Scan::Interlaced;
+        facts.topFieldFirst = facts.fieldOrder == MediaFacts::FieldOrder::TopFirst;
+    }
     facts.frameRate = RateOf(stream->r_frame_rate);
     facts.averageFrameRate = RateOf(stream->avg_frame_rate);
     // The base rate is the finest step between frames; a constant-rate clip's average is
@@ -211,6 +233,11 @@ MediaRead Examine(AVFormatContext* raw) {
         s.codec = NameOrEmpty(Av().avcodec_get_name(par->codec_id));
         s.isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
         s.attachedPicture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+        // A language tag is three letters (ISO 639-2), or "und" for none.
+        const QString language = TagOf(stream->metadata, "language").left(8);
+        if (language.size() >= 2 && language != QLatin1String("und") &&
+            std::all_of(language.cbegin(), language.cend(), [](QChar c) { return c.isLetter(); }))
+            s.language = language.toLower();
         if (s.kind == MediaFacts::StreamKind::Audio) {
             s.channels = par->ch_layout.nb_channels;
             s.sampleRate = std::max(0, par->sample_rate);

@@ -12,6 +12,11 @@ namespace clipvane {
 struct MediaFacts {
     enum class StreamKind { Video, Audio, Subtitle, Data, Attachment, Other };
     enum class Transfer { Sdr, Hlg, Pq };
+    // How the pictures were taken: whole frames, two fields a frame apart in time, or a
+    // film of 24 pictures a second spread over 30 interlaced frames (3:2 pulldown).
+    enum class Scan { Progressive, Interlaced, Telecined };
+    // What the file says of its fields; many files say nothing, or the wrong thing.
+    enum class FieldOrder { Unknown, Progressive, TopFirst, BottomFirst };
 
     struct Stream {
         int index = 0; // the stream's number in the file (what "-map 0:N" names)
@@ -25,6 +30,7 @@ struct MediaFacts {
         QString channelLayout; // FFmpeg's name for it, e.g. "stereo", "5.1(side)"
         // Subtitle: text (can become another text format) or pictures (cannot)
         bool textSubtitle = false;
+        QString language; // ISO 639-2 as the file tags it ("eng"), empty when untagged
     };
 
     QList<Stream> streams;
@@ -62,6 +68,13 @@ struct MediaFacts {
     double frameRate = 0;        // the stream's base rate (r_frame_rate)
     double averageFrameRate = 0; // frames over duration (avg_frame_rate)
     bool variableFrameRate = false;
+    FieldOrder fieldOrder = FieldOrder::Unknown;
+    // What the pictures are: from the file's own flag, or from a look at the pictures
+    // (LookAtPictures) where the flag cannot be trusted. topFieldFirst: the field order
+    // of interlaced or telecined pictures.
+    Scan scan = Scan::Progressive;
+    bool topFieldFirst = true;
+    bool scanLooked = false; // the pictures were looked at
 
     // The audio track a player would play: the one marked default, else the first.
     int defaultAudioStream = -1;
