@@ -4,6 +4,7 @@
 #include "batch/FolderWalk.h"
 #include "batch/JobRunner.h"
 #include "batch/RunReport.h"
+#include "cli/ProfileList.h"
 #include "cli/StartArguments.h"
 #include "cli/TerminalText.h"
 #include "core/Failure.h"
@@ -418,11 +419,8 @@ void ConvertCommand::clearProgress() {
 
 int ConvertCommand::run(const ConvertRequest& request) {
     if (request.listProfiles) {
-        // The user's presets follow the profiles; --profile takes either.
-        const QStringList names =
-            Catalogue::profiles() + Catalogue::todayProfiles() +
-            PresetStore(PresetStore::userFolder()).names();
-        writeTo(stdout, names.join(u'\n') + u'\n');
+        writeTo(stdout, ProfileListText(PresetStore(PresetStore::userFolder()), request.values,
+                                        request.verbose));
         return 0;
     }
     // A reader that goes away (`clipvane ... | head -1`) must not end the program in the

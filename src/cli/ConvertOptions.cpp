@@ -84,6 +84,9 @@ void ConvertOptions::addTo(QCommandLineParser& parser) {
                       QStringLiteral("Print the names of the output profiles, one per line: "
                                      "the classic ones, then those for today's devices, then "
                                      "your presets.")});
+    parser.addOption({QStringLiteral("verbose"),
+                      QStringLiteral("With --list-profiles: show the profiles in their groups, "
+                                     "each with what it makes.")});
     parser.addOption({QStringLiteral("profile"),
                       QStringLiteral("The output profile or preset, one of --list-profiles."),
                       QStringLiteral("NAME")});
@@ -151,7 +154,8 @@ bool ConvertOptions::anySet(const QCommandLineParser& parser) {
                         QStringLiteral("jobs"),          QStringLiteral("json"),
                         QStringLiteral("quiet"),         QStringLiteral("transcoder"),
                         QStringLiteral("skip-existing"), QStringLiteral("keep-folders"),
-                        QStringLiteral("keep-dates"),    QStringLiteral("no-keep-dates")};
+                        QStringLiteral("keep-dates"),    QStringLiteral("no-keep-dates"),
+                        QStringLiteral("verbose")};
     for (const CustomOption& option : kCustomOptions)
         ours << name(option.name);
     for (const char* option : kCustomSwitches)
@@ -165,14 +169,20 @@ ConvertOptions::Read ConvertOptions::read(const QCommandLineParser& parser) {
     const auto fail = [](const QString& text) { return Read{std::nullopt, text}; };
     ConvertRequest request;
     request.listProfiles = parser.isSet(QStringLiteral("list-profiles"));
+    request.verbose = parser.isSet(QStringLiteral("verbose"));
     const bool convert = parser.isSet(QStringLiteral("convert"));
     if (!convert) {
-        if (request.listProfiles)
+        if (request.listProfiles) {
+            // "Custom Format" is described with the values a conversion would start from.
+            request.values = firstStartCustomValues();
             return Read{request, QString()};
+        }
         return fail(QStringLiteral("--convert or --list-profiles is missing."));
     }
     if (request.listProfiles)
         return fail(QStringLiteral("--list-profiles cannot be combined with --convert."));
+    if (request.verbose)
+        return fail(QStringLiteral("--verbose applies to --list-profiles only."));
 
     const bool presetFile = parser.isSet(QStringLiteral("preset-file"));
     if (presetFile && parser.isSet(QStringLiteral("profile")))

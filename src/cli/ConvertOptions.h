@@ -17,9 +17,11 @@ namespace clipvane {
 // folder exists.
 struct ConvertRequest {
     bool listProfiles = false;
+    bool verbose = false; // the profile list by group, each with what it makes
     QString profile;
     // The custom boxes (for "Custom Format"), the output choice and whether results keep
-    // their sources' dates, as the window's controls would hold them.
+    // their sources' dates, as the window's controls would hold them. For the profile
+    // list: the custom boxes a conversion starts from.
     ProfileFormValues values;
     QStringList paths;         // files and folders, as given
     QString filesFrom;         // a file with one path per line; "-" for standard input

@@ -5,6 +5,7 @@
 #include "core/LocalName.h"
 #include "engine/ConverterSettings.h"
 #include "profiles/Catalogue.h"
+#include "profiles/ProfileDescription.h"
 #include "profiles/ProfileTable.h"
 
 #include <QCommandLineParser>
@@ -130,6 +131,7 @@ private slots:
     void skipExistingTellsSameNamedSourcesApart();
     void withoutDisplayAndRealTranscoder();
     void presetsByNameAndByFile();
+    void verboseListShowsTheGroups();
     void notKeptIsTold_data();
     void notKeptIsTold();
     void resultsKeepTheirSourcesDates_data();
@@ -296,6 +298,9 @@ void TestConvertCommand::options_data() {
     QTest::newRow("tree kept beside the sources")
         << QStringList{"--convert", "--profile", kXvid, "--beside-source", "--keep-folders", "a"}
         << "--keep-folders applies to --output-folder only";
+    QTest::newRow("list by group") << QStringList{"--list-profiles", "--verbose"} << "";
+    QTest::newRow("verbose conversion")
+        << base + QStringList{"--verbose", "a"} << "--verbose applies to --list-profiles only";
     QTest::newRow("both date choices") << base + QStringList{"--keep-dates", "--no-keep-dates", "a"}
                                        << "either --keep-dates or --no-keep-dates";
 }
@@ -1118,6 +1123,76 @@ void TestConvertCommand::presetsByNameAndByFile() {
     refused({"--profile", "Old phone", "--preset-file", shared}, "not both");
     refused({"--preset-file", m_work->filePath("none.preset")}, "cannot be read");
     QCOMPARE(QDir(m_out).entryList(QDir::Files).size(), 2);
+}
+
+// For a person: each group under its heading, each profile's name with what it makes
+// below it; "Custom Format" as a conversion would start it, a preset by its own values, a
+// preset that cannot be used with the reason.
+void TestConvertCommand::verboseListShowsTheGroups() {
+    ProfileFormValues phone = firstStartValues();
+    phone.Combo2 = QStringLiteral("h264");
+    phone.Combo8 = QStringLiteral("176x144");
+    phone.Combo9 = QStringLiteral(".mp4");
+    const PresetStore store(m_work->filePath("config/Quillmere/Clipvane presets"));
+    store.save(QStringLiteral("Old phone"), phone);
+    store.save(QStringLiteral("Broken"), phone);
+    QFile broken(store.pathFor(QStringLiteral("Broken")));
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("version = 1\nvideo-codec = mpeg4 -f image2\n");
+    broken.close();
+
+    const Ran ran = run({"--list-profiles", "--verbose"});
+    QCOMPARE(ran.exitCode, 0);
+    QVERIFY2(ran.err.isEmpty(), qPrintable(ran.err));
+
+    // The text read back into groups of (name, what it makes).
+    using Entry = std::pair<QString, QString>;
+    QList<std::pair<QString, QList<Entry>>> groups;
+    const QStringList lines = ran.out.split(u'\n');
+    QCOMPARE(lines.last(), QString());
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.isEmpty()) {
+            // Groups are parted by one empty line.
+            QVERIFY(!groups.isEmpty() && !lines.at(i + 1).startsWith(u' '));
+        } else if (line.startsWith(QStringLiteral("    "))) {
+            QVERIFY2(!groups.isEmpty() && !groups.last().second.isEmpty(), qPrintable(line));
+            QVERIFY2(groups.last().second.last().second.isEmpty(), qPrintable(line));
+            groups.last().second.last().second = line.mid(4);
+        } else if (line.startsWith(QStringLiteral("  "))) {
+            QVERIFY2(!groups.isEmpty(), qPrintable(line));
+            groups.last().second.append({line.mid(2), QString()});
+        } else {
+            QVERIFY2(line.endsWith(u':'), qPrintable(line));
+            groups.append({line, {}});
+        }
+    }
+
+    const auto described = [](const QStringList& names) {
+        QList<Entry> entries;
+        for (const QString& name : names)
+            entries.append({name, ProfileDescription::of(name, firstStartValues())});
+        return entries;
+    };
+    QCOMPARE(groups.size(), 3);
+    QCOMPARE(groups.at(0).first, QStringLiteral("Profiles:"));
+    QCOMPARE(groups.at(0).second, described(Catalogue::profiles()));
+    QCOMPARE(groups.at(1).first, QStringLiteral("Profiles for today's devices:"));
+    QCOMPARE(groups.at(1).second, described(Catalogue::todayProfiles()));
+    QCOMPARE(groups.at(2).first, QStringLiteral("Your presets:"));
+    const QList<Entry>& presets = groups.at(2).second;
+    QCOMPARE(presets.size(), 2);
+    QCOMPARE(presets.at(0).first, QStringLiteral("Broken"));
+    QVERIFY2(presets.at(0).second.startsWith("Cannot be used: it is damaged"),
+             qPrintable(presets.at(0).second));
+    QCOMPARE(presets.at(1),
+             Entry("Old phone", ProfileDescription::of(Catalogue::customFormat(), phone)));
+    for (const auto& group : std::as_const(groups))
+        for (const Entry& entry : group.second)
+            QVERIFY2(!entry.second.isEmpty(), qPrintable(entry.first));
+    // The preset is told by its own values, not by those "Custom Format" starts from.
+    QVERIFY(presets.at(1).second !=
+            ProfileDescription::of(Catalogue::customFormat(), firstStartValues()));
 }
 
 // What a result's format could not keep of its source is told in the file's JSON object,
