@@ -243,6 +243,7 @@ ProfileOutput ProfileDescription::outputOf(const ProfileRow& row) {
               forced == QLatin1String("gif") || videoCodec == QLatin1String("gif");
     out.soundOnly = !out.gif && IsSoundOnlyKind(kind);
     out.size = FirstWord(row.valueOf(ProfileSetting::VideoSize));
+    out.aspectRatio = FirstWord(row.valueOf(ProfileSetting::VideoAspectRatio));
     out.frameRate = FirstWord(row.valueOf(ProfileSetting::VideoFrameRate));
     out.videoBitrate = FirstWord(row.valueOf(ProfileSetting::VideoBitrate));
     out.audioBitrate = FirstWord(row.valueOf(ProfileSetting::AudioBitrate));

@@ -24,6 +24,7 @@ struct ProfileOutput {
     // The row's texts for the picture and the sound; empty where the row leaves a value to
     // the source or to the encoder.
     QString size;         // "320x240"
+    QString aspectRatio;  // the frame\'s shape as shown, "4:3"
     QString frameRate;    // "29.97"
     QString videoBitrate; // kbit/s, as the row gives it
     QString audioBitrate; // kbit/s
