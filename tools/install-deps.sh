@@ -12,6 +12,7 @@ packages=(
     openssh-server openssh-client  # a private sshd for the tests of the many-machines recipe
     dpkg-dev lintian appstream
     clang libclang-rt-dev  # the fuzz targets (tools/fuzz.sh)
+    chromium  # the browser tests play the web profiles' results in it, headless
 )
 missing=()
 for package in "${packages[@]}"; do
