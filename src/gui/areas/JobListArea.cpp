@@ -5,12 +5,15 @@
 #include "core/LocalName.h"
 #include "gui/PointerFeedback.h"
 
+#include <sys/stat.h>
+
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -123,6 +126,26 @@ QStyle::StandardPixmap IconOf(FileOutcome::Kind kind) {
     return QStyle::SP_MessageBoxWarning;
 }
 
+// Reads what the file at path holds, as the row's tooltip and the size estimate need it.
+// Reads the file's header: called off the window's thread.
+JobListArea::SourceRead ReadSource(const QString& path) {
+    JobListArea::SourceRead read;
+    // By the name's own bytes, which need not be UTF-8.
+    struct stat file;
+    if (::stat(LocalNameBytes(path).constData(), &file) != 0 || !S_ISREG(file.st_mode))
+        return read;
+    read.bytes = file.st_size;
+    MediaRead media = ReadMediaFacts(path);
+    if (!media.facts) {
+        read.summary = QStringLiteral("Size on disk: ") + QLocale().formattedDataSize(read.bytes) +
+                       QStringLiteral("\nNot readable as video: ") + media.reason;
+        return read;
+    }
+    read.summary = SourceSummary(*media.facts, read.bytes);
+    read.facts = std::move(media.facts);
+    return read;
+}
+
 // Exchanges the marks of two rows, as a move exchanges their texts.
 void SwapMarks(QTreeWidgetItem* a, QTreeWidgetItem* b) {
     for (int role : {int(Qt::DecorationRole), int(Qt::ToolTipRole), kMarkRole, kBaseRole,
@@ -174,6 +197,55 @@ JobListArea::JobListArea(PointerFeedback& pointer, QWidget* parent)
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     m_readers.setMaxThreadCount(1);
+
+    // Each file is read as its row comes in, so that the size estimate has its facts by
+    // the time the user looks; the rows' tooltips use the same read.
+    QAbstractItemModel* rows = model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if (parent.isValid())
+                    return;
+                describeRows(first, last);
+                emit sourcesChanged();
+            });
+    connect(rows, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles) {
+                if (topLeft.parent().isValid() ||
+                    (!roles.isEmpty() && !roles.contains(Qt::DisplayRole)))
+                    return;
+                // A row whose text changed to a file not read yet.
+                describeRows(topLeft.row(), bottomRight.row());
+            });
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& parent) {
+        if (!parent.isValid())
+            emit sourcesChanged();
+    });
+    connect(rows, &QAbstractItemModel::modelReset, this, &JobListArea::sourcesChanged);
+}
+
+JobListArea::~JobListArea() {
+    // The rows go with the tree widget's own destruction, after this part of the list is
+    // gone: their removal must reach none of the handlers above.
+    model()->disconnect(this);
+}
+
+void JobListArea::describeRows(int first, int last) {
+    for (int row = first; row <= last; ++row)
+        // A row is inserted before its text is set; the text's change reads it.
+        if (const QTreeWidgetItem* item = topLevelItem(row))
+            if (!item->text(0).isEmpty() && !m_sourceFacts.contains(item->text(0)))
+                describe(item->text(0));
+}
+
+QList<const JobListArea::SourceRead*> JobListArea::sourceReads() const {
+    QList<const SourceRead*> reads;
+    reads.reserve(topLevelItemCount());
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        const auto read = m_sourceFacts.constFind(topLevelItem(row)->text(0));
+        reads.append(read == m_sourceFacts.cend() ? nullptr : &*read);
+    }
+    return reads;
 }
 
 QString JobListArea::rowToolTip(int row) {
@@ -186,19 +258,22 @@ QString JobListArea::rowToolTip(int row) {
         describe(path);
         return ShownLocalName(item->toolTip(0));
     }
-    return ShownLocalName(facts->isEmpty() ? item->toolTip(0) : item->toolTip(0) + u'\n' + *facts);
+    return ShownLocalName(facts->summary.isEmpty() ? item->toolTip(0)
+                                                   : item->toolTip(0) + u'\n' + facts->summary);
 }
 
 void JobListArea::describe(const QString& path) {
     if (m_reading.contains(path))
         return;
     m_reading.insert(path);
-    auto promise = std::make_shared<QPromise<QString>>();
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, path] {
+    auto promise = std::make_shared<QPromise<SourceRead>>();
+    auto* watcher = new QFutureWatcher<SourceRead>(this);
+    connect(watcher, &QFutureWatcher<SourceRead>::finished, this, [this, watcher, path] {
         m_reading.remove(path);
-        if (watcher->future().resultCount() > 0)
+        if (watcher->future().resultCount() > 0) {
             m_sourceFacts.insert(path, watcher->future().result());
+            emit sourcesChanged();
+        }
         watcher->deleteLater();
         // A tooltip still showing for this file gets what was read.
         if (!QToolTip::isVisible())
@@ -212,7 +287,7 @@ void JobListArea::describe(const QString& path) {
     watcher->setFuture(promise->future());
     promise->start();
     m_readers.start([promise, path] {
-        promise->addResult(DescribeSource(path));
+        promise->addResult(ReadSource(path));
         promise->finish();
     });
 }

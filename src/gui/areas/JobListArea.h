@@ -2,6 +2,7 @@
 #pragma once
 
 #include "batch/FileOutcome.h"
+#include "engine/MediaFacts.h"
 
 #include <QCursor>
 #include <QHash>
@@ -23,10 +24,17 @@ class PointerFeedback;
 // pointer. Dropped local files are handed on through filesDropped. Rows are indexed from 0.
 // A path too long for the column is elided in the middle, so its file name stays in view;
 // the row's tooltip holds the whole path, its outcome and what the file holds (length,
-// picture, sound, size), read off the window's thread the first time it is asked for.
+// picture, sound, size), read off the window's thread as the row comes into the list.
 class JobListArea : public QTreeWidget {
     Q_OBJECT
 public:
+    // What the list has read of a row's file.
+    struct SourceRead {
+        std::optional<MediaFacts> facts; // none when the file is no media file
+        qint64 bytes = -1;               // its size on disk; -1 when there is no file
+        QString summary;                 // for the row's tooltip
+    };
+
     static const QString kColumnTitle;
     static const QString kHint;
     // The screen rows above and from which a move that exchanged rows scrolls ahead.
@@ -34,6 +42,7 @@ public:
     static constexpr int kScrollDownFromY = 365;
 
     explicit JobListArea(PointerFeedback& pointer, QWidget* parent = nullptr);
+    ~JobListArea() override;
 
     // base is the folder the file was added from (a whole folder's tree), empty for a file
     // added on its own; it travels with the row's text when rows are moved.
@@ -63,6 +72,9 @@ public:
     // The whole tooltip of a row as it is shown now: its own tooltip and, once read, what
     // its file holds. Asking starts the reading when it has not been started.
     QString rowToolTip(int row);
+    // What has been read of each row's file, in row order; null for a file still being
+    // read. Valid until the list or its reads change.
+    QList<const SourceRead*> sourceReads() const;
     // Removes the given rows unless the window is busy.
     void removeRows(QList<int> rows);
 
@@ -88,6 +100,8 @@ signals:
     // The context menu is asked for (right button or the Menu key) at a place on the
     // screen, on the given row (-1: on no row).
     void rowMenuRequested(const QPoint& globalPosition, int row);
+    // Rows came or went, or a row's file has been read: sourceReads() tells something new.
+    void sourcesChanged();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -107,13 +121,14 @@ private:
     static void setRowText(QTreeWidgetItem* item, const QString& text);
 
     void describe(const QString& path);
+    void describeRows(int first, int last);
 
     PointerFeedback& m_pointer;
     // The style's icon for each kind of mark, looked up once: the lookup searches the icon
     // theme every time, and a run marks a row for every file.
     QHash<int, QIcon> m_markIcons;
     // What each file holds, by path, once read; the files being read.
-    QHash<QString, QString> m_sourceFacts;
+    QHash<QString, SourceRead> m_sourceFacts;
     QSet<QString> m_reading;
     // One file at a time, whatever the pointer passes over.
     QThreadPool m_readers;
