@@ -3,6 +3,7 @@
 
 #include "batch/RunStatusText.h"
 #include "batch/RunSummary.h"
+#include "batch/SizeEstimate.h"
 #include "core/ApplicationTitle.h"
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
@@ -143,6 +144,11 @@ void Form1::buildControls() {
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
     Formats = new FormatFrames(client);
+    // The line under the profile box ends with what the list's files would come to.
+    Formats->setSizeEstimate([this](const QString& profile, const ProfileFormValues& values) {
+        return listSizeEstimate(profile, values);
+    });
+    connect(ListView1, &JobListArea::sourcesChanged, Formats, &FormatFrames::sizeEstimateChanged);
     // The presets live beside the settings file, in the user's configuration folder.
     Presets =
         new PresetArea(*Formats, m_dialogs, PresetStore::folderBeside(m_settings.fileName()), this);
@@ -517,6 +523,18 @@ RunControls::Choice Form1::runChoice() const {
     Frame1->readChoice(choice.values);
     choice.skipExisting = Frame1->skipExisting();
     return choice;
+}
+
+QString Form1::listSizeEstimate(const QString& profile, const ProfileFormValues& values) const {
+    // The files read so far that hold media; the others add nothing to know.
+    QList<MediaFacts> sources;
+    for (const JobListArea::SourceRead* read : ListView1->sourceReads())
+        if (read != nullptr && read->facts)
+            sources.append(*read->facts);
+    if (sources.isEmpty())
+        return {};
+    const std::optional<SizeRange> total = SizeEstimate::forSources(profile, values, sources);
+    return total ? SizeEstimate::text(*total, static_cast<int>(sources.size())) : QString();
 }
 
 void Form1::markUnwritable() {

@@ -29,6 +29,7 @@ class RowMenu;
 class RunArea;
 class RunStatusLine;
 class Settings;
+struct ProfileFormValues;
 
 // The main window. It owns the controls and the one transcoding component, restores the
 // remembered choices when it loads and saves the profile boxes when it closes. The areas
@@ -114,6 +115,9 @@ private:
     void buildControls();
     RunControls::Choice runChoice() const;
     void markUnwritable();
+    // What the job list's files would come to with the profile, in words; empty while no
+    // file's facts are known.
+    QString listSizeEstimate(const QString& profile, const ProfileFormValues& values) const;
     void followScreenInTabOrder();
     void watchPointers();
     void wireIntake();

@@ -4,9 +4,12 @@
 #include "core/Failure.h"
 #include "core/Settings.h"
 #include "engine/CarriedFormats.h"
+#include "engine/LibAv.h"
 #include "gui/Caption.h"
+#include "gui/FixedLinesLabel.h"
 #include "gui/areas/ProfileBox.h"
 #include "profiles/Catalogue.h"
+#include "profiles/ProfileDescription.h"
 #include "profiles/ProfileFormValues.h"
 
 #include <QCheckBox>
@@ -20,6 +23,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace clipvane {
@@ -127,6 +131,24 @@ bool isSeparator(const QComboBox* box, int index) {
            QLatin1String("separator");
 }
 
+// The lines the profile's description has room for under the profile box, with the size
+// estimate after it: the longest built-in profile's words take three at the window's
+// narrowest.
+constexpr int kProfileMakesLines = 4;
+
+// How long the line waits for more rows to be read before it words their estimate anew.
+constexpr int kEstimateSettleMs = 150;
+
+// What a profile makes, in words; empty when that cannot be told (FFmpeg's libraries that
+// a description may ask cannot be opened).
+QString Describe(const QString& profile, const ProfileFormValues& values) {
+    try {
+        return ProfileDescription::of(profile, values);
+    } catch (const Failure&) {
+        return {};
+    }
+}
+
 // Where the profile box marks the items it holds for presets: true for a preset, false
 // for the separator above them.
 constexpr int kPresetRole = Qt::UserRole + 1;
@@ -168,10 +190,16 @@ FormatFrames::FormatFrames(QWidget* parent)
     DeletePreset->setToolTip(QStringLiteral("Remove the chosen preset"));
     for (QPushButton* button : {SavePreset, DeletePreset})
         button->setAutoDefault(true); // Enter and Return press it, as Space does
+    ProfileMakes =
+        named(new FixedLinesLabel(kProfileMakesLines, Frame3), QStringLiteral("ProfileMakes"));
+    // Read as its text: a label without an accessible name of its own is named by its
+    // text, and each new text is announced. What the line is for is its description.
+    ProfileMakes->setAccessibleDescription(QStringLiteral("What the chosen profile makes"));
     auto* profileLayout = new QGridLayout(Frame3);
     profileLayout->addWidget(Combo1, 0, 0, 1, 3);
-    profileLayout->addWidget(SavePreset, 1, 1);
-    profileLayout->addWidget(DeletePreset, 1, 2);
+    profileLayout->addWidget(ProfileMakes, 1, 0, 1, 3);
+    profileLayout->addWidget(SavePreset, 2, 1);
+    profileLayout->addWidget(DeletePreset, 2, 2);
     profileLayout->setColumnStretch(0, 1);
 
     Frame4 = makeFrame(QStringLiteral("Frame4"), QStringLiteral("Video (Profile = Custom Format)"),
@@ -252,8 +280,63 @@ FormatFrames::FormatFrames(QWidget* parent)
     connect(Combo1, &QComboBox::currentTextChanged, this, [this] { EnableCustomFormat(); });
     connect(Combo1, &QComboBox::currentIndexChanged, this, &FormatFrames::profileIndexChanged);
     connect(Combo1, &QComboBox::activated, this, &FormatFrames::profileActivated);
+    // Each item's tooltip is worded when the list first opens, not at start-up.
+    connect(static_cast<ProfileBox*>(Combo1), &ProfileBox::listOpening, this,
+            &FormatFrames::describeProfileItems);
     connect(SavePreset, &QPushButton::clicked, this, &FormatFrames::savePresetClicked);
     connect(DeletePreset, &QPushButton::clicked, this, &FormatFrames::deletePresetClicked);
+
+    // The line under the profile box follows the profile and every custom control.
+    m_makesLater = new QTimer(this);
+    m_makesLater->setSingleShot(true);
+    connect(m_makesLater, &QTimer::timeout, this, &FormatFrames::updateProfileMakes);
+    connect(Combo1, &QComboBox::currentIndexChanged, this, &FormatFrames::scheduleProfileMakes);
+    for (QComboBox* box : {Combo2, Combo3, Combo4, Combo5, Combo6, Combo7, Combo8, Combo9})
+        connect(box, &QComboBox::currentTextChanged, this, &FormatFrames::scheduleProfileMakes);
+    for (QCheckBox* box : {Check1, Check2})
+        connect(box, &QCheckBox::stateChanged, this, &FormatFrames::scheduleProfileMakes);
+    for (QRadioButton* option : {Option1, Option2})
+        connect(option, &QRadioButton::toggled, this, &FormatFrames::scheduleProfileMakes);
+}
+
+void FormatFrames::setSizeEstimate(SizeEstimate estimate) {
+    m_sizeEstimate = std::move(estimate);
+    scheduleProfileMakes();
+}
+
+void FormatFrames::sizeEstimateChanged() {
+    // Rows read one after another: the line follows them without being worded for each.
+    if (!m_makesLater->isActive())
+        m_makesLater->start(kEstimateSettleMs);
+}
+
+void FormatFrames::scheduleProfileMakes() {
+    m_makesLater->start(0);
+}
+
+QString FormatFrames::profileMakesText() const {
+    return ProfileMakes->text();
+}
+
+void FormatFrames::updateProfileMakes() {
+    m_makesLater->stop();
+    // Worded once FFmpeg's libraries are open (markUnwritable says so), never by opening
+    // them on the window's thread.
+    if (!AvOpened())
+        return;
+    const ProfileFormValues values = customValues();
+    const QString custom = Describe(Catalogue::customFormat(), values);
+    if (const int item = findProfile(Catalogue::customFormat()); item >= 0)
+        Combo1->setItemData(item, custom, Qt::ToolTipRole);
+    QString line;
+    if (Combo1->currentIndex() >= 0) {
+        const QString profile = profileForRun();
+        line = profile == Catalogue::customFormat() ? custom : Describe(profile, values);
+        const QString size = m_sizeEstimate ? m_sizeEstimate(profile, values) : QString();
+        if (!line.isEmpty() && !size.isEmpty())
+            line += QStringLiteral(" \u2014 ") + size;
+    }
+    ProfileMakes->setLineText(line);
 }
 
 void FormatFrames::FillFormatLists() {
@@ -274,6 +357,23 @@ void FormatFrames::markUnwritable() {
     MarkUnwritable(Combo2, &CarriedFormats::videoCodecProblem);
     MarkUnwritable(Combo4, &CarriedFormats::audioCodecProblem);
     MarkUnwritable(Combo9, &CarriedFormats::extensionProblem);
+    // The libraries the descriptions ask are open now.
+    scheduleProfileMakes();
+}
+
+void FormatFrames::describeProfileItems() {
+    // A description can ask FFmpeg's libraries (which codec a container takes by itself);
+    // until they are open the items go without, rather than opening them here.
+    if (!AvOpened())
+        return;
+    const ProfileFormValues values = customValues();
+    for (int i = 0; i < Combo1->count(); ++i) {
+        const QString name = Combo1->itemText(i);
+        if (isSeparator(Combo1, i) || !Catalogue::isBuiltIn(name) ||
+            (name != Catalogue::customFormat() && Combo1->itemData(i, Qt::ToolTipRole).isValid()))
+            continue;
+        Combo1->setItemData(i, Describe(name, values), Qt::ToolTipRole);
+    }
 }
 
 int FormatFrames::profileIndex() const {

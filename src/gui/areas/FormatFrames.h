@@ -3,19 +3,26 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace clipvane {
 
+class FixedLinesLabel;
 struct ProfileFormValues;
 
 // The profile frame and the two custom-format panels: Frame3 "Profile" on top, Frame4
-// (video) and Frame5 (audio) side by side below it. The window can place this widget
+// (video) and Frame5 (audio) side by side below it. Under the profile box a line says
+// what the chosen profile makes (for "Custom Format" and a preset, what the custom boxes
+// make), with the size estimate for the job list's files when there is one; each built-in
+// profile's item has the same words as its tooltip. The window can place this widget
 // as a whole, or take the three frames into its own layout; the controls are public so
 // that start-up and shut-down can restore and save them by name.
 class FormatFrames : public QWidget {
@@ -34,7 +41,8 @@ public:
     void FillFormatLists();
     // Marks the custom-format items that the carried FFmpeg cannot write: shown disabled,
     // with the reason as their tooltip. This asks FFmpeg's libraries, which are loaded for
-    // it if no one has yet; the window does it once it is on the screen.
+    // it if no one has yet; the window does it once it is on the screen. The line under
+    // the profile box, which may ask the libraries too, is worded from then on.
     void markUnwritable();
 
     // Enables the twelve custom-format controls when the profile is "Custom Format" (or a
@@ -54,6 +62,21 @@ public:
     QString profileForRun() const;
     // Puts a whole set of custom values into the custom boxes at once.
     void applyCustomValues(const ProfileFormValues& values);
+
+    // Puts what each built-in profile makes into its item's tooltip, once FFmpeg's
+    // libraries are open; "Custom Format"'s follows the custom boxes. The profile box's
+    // list does it as it opens.
+    void describeProfileItems();
+
+    // What the line under the profile box ends with, for the profile a run would convert
+    // with and the custom boxes: "about 1.2 GB for 14 files", or empty for nothing.
+    using SizeEstimate =
+        std::function<QString(const QString& profile, const ProfileFormValues& values)>;
+    void setSizeEstimate(SizeEstimate estimate);
+    // Words the line anew soon, once for a burst of calls: what the estimate reads changed.
+    void sizeEstimateChanged();
+    // The line under the profile box as it reads now.
+    QString profileMakesText() const;
 
     // Selects the profile with exactly this text. An unknown text changes nothing and
     // answers false: the profile box only ever shows one of its own items or nothing.
@@ -104,13 +127,22 @@ signals:
     void deletePresetClicked();
 
 private:
+    // Words the line and the custom item's tooltip anew after the current event, so that
+    // a change of several boxes at once is told once.
+    void scheduleProfileMakes();
+    void updateProfileMakes();
+
+    SizeEstimate m_sizeEstimate;
+    QTimer* m_makesLater = nullptr;
+
     QGroupBox* Frame3 = nullptr;
     QGroupBox* Frame4 = nullptr;
     QGroupBox* Frame5 = nullptr;
 
-    QComboBox* Combo1 = nullptr;         // profile
-    QPushButton* SavePreset = nullptr;   // "Save as Preset..."
-    QPushButton* DeletePreset = nullptr; // "Delete Preset"
+    QComboBox* Combo1 = nullptr;             // profile
+    QPushButton* SavePreset = nullptr;       // "Save as Preset..."
+    QPushButton* DeletePreset = nullptr;     // "Delete Preset"
+    FixedLinesLabel* ProfileMakes = nullptr; // what the chosen profile makes
 
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;

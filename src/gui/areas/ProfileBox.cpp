@@ -37,6 +37,7 @@ void ProfileBox::paintEvent(QPaintEvent*) {
 void ProfileBox::showPopup() {
     // Measured when the list opens rather than at start-up, where measuring every item
     // of every box costs a noticeable share of the start time.
+    emit listOpening();
     QAbstractItemView* list = view();
     const int scrollBar = count() > maxVisibleItems()
                               ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)

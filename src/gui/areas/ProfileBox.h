@@ -18,6 +18,10 @@ public:
 
     void showPopup() override;
 
+signals:
+    // The list is about to open: the time to word what its items need only when seen.
+    void listOpening();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
