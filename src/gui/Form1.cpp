@@ -234,7 +234,9 @@ void Form1::wireRunStatus() {
     connect(Run, &RunArea::runStarted, StatusLine, &RunStatusLine::runStarted);
     connect(Run, &RunArea::fileStarted, StatusLine, &RunStatusLine::fileStarted);
     connect(Run, &RunArea::fileProgressed, StatusLine, &RunStatusLine::fileProgressed);
-    connect(Run, &RunArea::runEnded, StatusLine, &RunStatusLine::runEnded);
+    connect(Run, &RunArea::runEnded, StatusLine, [this](const RunSummary& summary) {
+        StatusLine->runEnded(summary, Run->resultsText());
+    });
     connect(StatusLine, &RunStatusLine::stopRequested, Run, &RunArea::stopRun);
     connect(Run, &RunArea::runningFilesChanged, StatusLine, &RunStatusLine::showRunningFiles);
     connect(StatusLine, &RunStatusLine::filesAtOnceChanged, Run, &RunArea::setFilesAtOnce);
@@ -253,7 +255,7 @@ void Form1::wireRunStatus() {
     connect(Run, &RunArea::runEnded, Desktop, [this](const RunSummary& summary) {
         Desktop->clearProgress();
         if (!m_closeRequested && !isActiveWindow())
-            Desktop->notify(ApplicationTitle(), summary.text());
+            Desktop->notify(ApplicationTitle(), RunEndText(summary, Run->resultsText()));
     });
 }
 

@@ -6,8 +6,10 @@
 #include "batch/JobRunner.h"
 #include "batch/RunReport.h"
 #include "batch/RunStatusText.h"
+#include "batch/SizeEstimate.h"
 #include "core/ApplicationTitle.h"
 #include "core/ErrorTrap.h"
+#include "core/LocalName.h"
 #include "core/PathHelpers.h"
 #include "engine/Avc.h"
 #include "engine/TranscoderFolder.h"
@@ -27,6 +29,8 @@
 #include <cmath>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace clipvane {
 
 const QString RunArea::kLocation = QStringLiteral("in Clipvane2021/08/31.Form1.PushButton5_Click ");
@@ -35,6 +39,16 @@ const QString RunArea::kCancelCaption = QStringLiteral("Cancel");
 const QString RunArea::kIdleText = QStringLiteral("Progress Bar");
 
 namespace {
+
+// A file's size, by its name's own bytes (which need not be UTF-8); -1 when there is no
+// regular file.
+qint64 SizeOnDisk(const QString& path) {
+    struct stat file;
+    if (path.isEmpty() || ::stat(LocalNameBytes(path).constData(), &file) != 0 ||
+        !S_ISREG(file.st_mode))
+        return -1;
+    return file.st_size;
+}
 
 // The two captions with their Alt-key letters; no other control of the window uses them.
 QString withMnemonic(const QString& caption) {
@@ -121,6 +135,9 @@ void RunArea::PushButton5_Click() {
     m_stopRequested = false;
     m_controls.beginRun();
     m_summary = RunSummary{};
+    m_measured = 0;
+    m_resultBytes = 0;
+    m_sourceBytes = 0;
     if (m_queuedOnly) {
         // Only the queued rows lose their marks; the others keep how their files ended.
         JobListArea& list = m_controls.list;
@@ -363,6 +380,15 @@ void RunArea::onJobFinished(int id, const ConvertResult& result) {
     const QString source = m_runner->settings(id).source;
     const FileOutcome outcome = FileOutcome::of(result, source);
     m_summary.count(outcome.kind);
+    if (outcome.kind == FileOutcome::Kind::Converted) {
+        const qint64 bytes = SizeOnDisk(result.destination);
+        if (bytes >= 0) {
+            ++m_measured;
+            m_resultBytes += bytes;
+            // Counted only beside a result, so that the share compares like with like.
+            m_sourceBytes += std::max<qint64>(0, SizeOnDisk(source));
+        }
+    }
     markRow(id, source, outcome);
     // The component's own events for the file: a refusal is told, a conversion that
     // reached the transcoder completes; the idle look comes back once none is left.
@@ -396,6 +422,12 @@ void RunArea::tellRunningFiles() {
         return;
     emit runningFilesChanged(RunningFilesText(numbers, m_runner->total(), names, m_progress.done(),
                                               m_progress.secondsLeft()));
+}
+
+QString RunArea::resultsText() const {
+    if (m_measured == 0)
+        return {};
+    return SizeEstimate::resultsText(m_resultBytes, m_sourceBytes);
 }
 
 void RunArea::removeTranscoder() {

@@ -97,6 +97,10 @@ public:
     // How many files may convert at once, from the next file on.
     void setFilesAtOnce(int files);
 
+    // What the last run's converted files take on disk, against their sources: "1.1 GB,
+    // 38 % of the sources"; empty when it converted none.
+    QString resultsText() const;
+
     // Converts the given rows once more (list positions from 0), through the same start
     // as "Start Converting": when the run starts their marks go, the other rows keep theirs
     // and are left out. Nothing happens while a run goes on.
@@ -148,6 +152,10 @@ private:
     bool m_showingMessage = false;
     bool m_queuedOnly = false; // this run converts the queued rows only
     RunSummary m_summary;
+    // The sizes of this run's converted results and of their sources.
+    int m_measured = 0;
+    qint64 m_resultBytes = 0;
+    qint64 m_sourceBytes = 0;
     RunProgress m_progress;
     QElapsedTimer m_clock;
     QElapsedTimer m_startClick; // when the click that started the current run came

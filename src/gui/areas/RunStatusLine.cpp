@@ -106,9 +106,14 @@ void RunStatusLine::fileProgressed(int index, int files, const TranscodeProgress
         showText(FileStatusText(index, files, m_fileName, progress));
 }
 
-void RunStatusLine::runEnded(const RunSummary& summary) {
+QString RunEndText(const RunSummary& summary, const QString& results) {
+    return results.isEmpty() ? summary.text()
+                             : summary.text() + QStringLiteral(" \u00b7 ") + results;
+}
+
+void RunStatusLine::runEnded(const RunSummary& summary, const QString& results) {
     m_stop->setVisible(false);
-    showText(summary.text());
+    showText(RunEndText(summary, results));
 }
 
 QString RunStatusLine::text() const {

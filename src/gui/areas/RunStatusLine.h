@@ -18,6 +18,10 @@ struct RunSummary;
 // whole run's share and time left); after it, the run's summary. Beside it, while a run
 // goes on, the "Stop" button that ends the run after the current file, and always the
 // "Files at once:" box, from 1 to the number of cores.
+// The run's summary with what its results take: "20 files: 18 converted, ... · 12 min 3 s
+// · 1.1 GB, 38 % of the sources"; the summary alone when results is empty.
+QString RunEndText(const RunSummary& summary, const QString& results);
+
 class RunStatusLine : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +32,9 @@ public:
     void runStarted(int files);
     void fileStarted(int index, int files, const QString& source);
     void fileProgressed(int index, int files, const clipvane::TranscodeProgress& progress);
-    void runEnded(const clipvane::RunSummary& summary);
+    // The run's summary, and after it what its results take (SizeEstimate::resultsText)
+    // when that is known.
+    void runEnded(const clipvane::RunSummary& summary, const QString& results = QString());
     // The running files in words, shown while more than one file may run at once.
     void showRunningFiles(const QString& text);
 

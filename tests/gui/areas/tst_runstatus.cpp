@@ -2,6 +2,7 @@
 #include "RunFixture.h"
 
 #include "batch/RunSummary.h"
+#include "batch/SizeEstimate.h"
 #include "engine/Avc.h"
 #include "gui/Caption.h"
 #include "gui/Form1.h"
@@ -57,10 +58,11 @@ QString toolTipOf(const JobListArea& list, int row) {
     return list.topLevelItem(row)->toolTip(0);
 }
 
-// "N files: ... · 3 s": the counts exactly, the wall time as whatever it took.
+// "N files: ... · 3 s": the counts exactly, the wall time as whatever it took, and what
+// the results take when the run converted any.
 void expectSummary(const QString& text, const QString& counts) {
     const QRegularExpression form(QRegularExpression::escape(counts) +
-                                  QStringLiteral(" · (\\d+ s|\\d+ min \\d+ s)$"));
+                                  QStringLiteral(" · (\\d+ s|\\d+ min \\d+ s)( · [^·]+)?$"));
     QVERIFY2(form.match(text).hasMatch(), qPrintable(text));
 }
 
@@ -77,13 +79,15 @@ void TestRunStatus::statusLineFollowsTheRun() {
     QVERIFY(status.stopButton()->isHidden());
 
     // 43% of 100 s at half speed: 57 s of source take 114 s more.
-    f.addSource(QStringLiteral("clip.avi"),
-                "err Input #0, avi, from 'clip.avi':\\n  Duration: 00:01:40.00, start: 0\\n\n"
-                "drain\nout out_time_us=43000000\\nspeed=0.5x\\nprogress=continue\\n\ndrain");
+    const QString clip =
+        f.addSource(QStringLiteral("clip.avi"),
+                    "err Input #0, avi, from 'clip.avi':\\n  Duration: 00:01:40.00, start: 0\\n\n"
+                    "drain\nout out_time_us=43000000\\nspeed=0.5x\\nprogress=continue\\n\ndrain");
     // A stream: no duration, so the time converted so far.
-    f.addSource(QStringLiteral("live.ts"),
-                "err   Duration: N/A, start: 1.400000, bitrate: N/A\\n\ndrain\n"
-                "out out_time_us=130000000\\nspeed=1x\\nprogress=continue\\n\ndrain");
+    const QString live =
+        f.addSource(QStringLiteral("live.ts"),
+                    "err   Duration: N/A, start: 1.400000, bitrate: N/A\\n\ndrain\n"
+                    "out out_time_us=130000000\\nspeed=1x\\nprogress=continue\\n\ndrain");
     QStringList seen;
     bool stopShown = false;
     const auto record = [&] {
@@ -102,6 +106,15 @@ void TestRunStatus::statusLineFollowsTheRun() {
     QVERIFY(stopShown);
     QVERIFY(status.stopButton()->isHidden());
     expectSummary(status.text(), QStringLiteral("2 files: 2 converted, 0 failed, 0 cancelled"));
+    // Then what the results take against their sources.
+    qint64 results = 0;
+    for (const QFileInfo& result : QDir(f.out.path()).entryInfoList(QDir::Files))
+        results += result.size();
+    QVERIFY(results > 0);
+    QVERIFY2(status.text().endsWith(QStringLiteral(" · ") +
+                                    SizeEstimate::resultsText(results, QFileInfo(clip).size() +
+                                                                           QFileInfo(live).size())),
+             qPrintable(status.text()));
     // The bar itself keeps its own texts.
     QCOMPARE(part<QProgressBar>(w, "ProgressBar1")->format(), QStringLiteral("Progress Bar"));
 }
