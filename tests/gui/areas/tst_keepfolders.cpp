@@ -100,7 +100,8 @@ void TestKeepFolders::treeOfThreeLevelsIsKept() {
     QCOMPARE(list.rowToolTip(3), path);
     QTRY_COMPARE(list.rowToolTip(3),
                  path +
-                     QStringLiteral("\nLength: 0:00\nPicture: 64x48, mpeg4\nSound: pcm_s16le\n"
+                     QStringLiteral("\nLength: 0:00\nPicture: 64x48, mpeg4, 25 a second\n"
+                                    "Sound: pcm_s16le mono 8 kHz\n"
                                     "Size on disk: ") +
                      QLocale().formattedDataSize(QFileInfo(path).size()));
 
