@@ -75,6 +75,12 @@ void TestWindowSize::fitsASmallScreenWithAPanel() {
             continue;
         QVERIFY2(child->width() >= asked.width(), qPrintable(child->objectName()));
     }
+    // A look at the window on that screen, when asked.
+    const QString target = qEnvironmentVariable("CLIPVANE_GRAB_DIR");
+    if (!target.isEmpty())
+        QVERIFY(w.grab().save(target + QStringLiteral("/window-small-screen-") +
+                              QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') +
+                              QStringLiteral(".png")));
 }
 
 void TestWindowSize::sizeAndPlaceComeBackAfterARestart() {

@@ -307,8 +307,12 @@ void TestProfileMakes::theListOpenedOnTodaysProfiles() {
     QAbstractItemView* list = box->view();
     QTRY_VERIFY(list->isVisible());
     list->scrollTo(list->model()->index(box->count() - 1, 0));
-    for (const QString& profile : Catalogue::todayProfiles())
-        QVERIFY2(!tooltipOf(w, profile).isEmpty(), qPrintable(profile));
+    // Every built-in profile tells what it makes; the separators tell nothing.
+    for (const QString& profile : Catalogue::profiles() + Catalogue::todayProfiles())
+        QVERIFY2(tooltipOf(w, profile).startsWith(QStringLiteral("Makes ")), qPrintable(profile));
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemText(i).isEmpty())
+            QVERIFY(!box->itemData(i, Qt::ToolTipRole).isValid());
     saveGrab(list->window()->grab(), QStringLiteral("list-today.png"));
     box->hidePopup();
 }
