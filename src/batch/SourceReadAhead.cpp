@@ -2,6 +2,7 @@
 #include "batch/SourceReadAhead.h"
 
 #include "core/LocalName.h"
+#include "engine/PictureLook.h"
 
 #include <QThreadPool>
 
@@ -61,6 +62,10 @@ void SourceReadAhead::begin(const QString& path) {
         ahead.stamp = stampOf(path);
         try {
             ahead.read = ReadMediaFacts(path);
+            // The look at the pictures, where one is needed, is made here too, while
+            // the file before converts; the file's turn finds it remembered.
+            if (ahead.read.facts)
+                LookAtPictures(*ahead.read.facts, path);
         } catch (...) {
             // Whatever went wrong is met again, and reported, by the read at the file's
             // turn: an invalid stamp makes sure that one happens.

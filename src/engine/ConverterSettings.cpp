@@ -185,7 +185,44 @@ bool EncodesGif(const ConverterSettings& s) {
 struct SourceFit {
     QStringList filters;
     QStringList switches;
+    // What makes whole pictures of interlaced or telecined ones: it runs before anything
+    // else, on the fields as they are stored. Empty for progressive pictures.
+    QString deinterlace;
 };
+
+// The rates MPEG-1 and MPEG-2 video can store; any other rate is refused.
+const double kMpegRates[] = {24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60};
+
+bool IsMpegVideo(const ConverterSettings& s) {
+    const QString codec = SplitAtBlanks(s.VideoCodec).value(0);
+    if (codec == QLatin1String("mpeg1video") || codec == QLatin1String("mpeg2video"))
+        return true;
+    const QString kind = QFileInfo(s.DestFile).suffix().toLower();
+    return codec.isEmpty() && s.ForceFormat.isEmpty() &&
+           (kind == QLatin1String("mpg") || kind == QLatin1String("mpeg") ||
+            kind == QLatin1String("vob"));
+}
+
+// A rate as -r takes it: the NTSC family as its exact fraction, others to three places.
+QString RateText(double rate) {
+    for (const int base : {24, 30, 60, 120}) {
+        const double ntsc = base * 1000.0 / 1001;
+        if (std::abs(rate - ntsc) < 0.005)
+            return QStringLiteral("%1/1001").arg(base * 1000);
+    }
+    return QString::number(rate, 'f', 3);
+}
+
+// The rate the format stores nearest to rate.
+double StorableRate(const ConverterSettings& s, double rate) {
+    if (!IsMpegVideo(s))
+        return rate;
+    double best = kMpegRates[0];
+    for (const double candidate : kMpegRates)
+        if (std::abs(candidate - rate) < std::abs(best - rate))
+            best = candidate;
+    return best;
+}
 
 SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const TargetNeeds& needs) {
     SourceFit fit;
@@ -219,6 +256,33 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
     const bool deep = f.bitDepth > 8 || f.transfer != MediaFacts::Transfer::Sdr;
     const bool keepDeep = picture && needs.keepsHdr && deep;
 
+    // The rate of the pictures once they are whole: a film keeps its 24000/1001 after
+    // the pulldown is taken out, an interlaced picture becomes one per frame or per field.
+    const double sourceRate = std::max(f.frameRate, f.averageFrameRate);
+    double rate = sourceRate;
+    if (picture && !gif && f.scan == MediaFacts::Scan::Telecined) {
+        // fieldmatch puts each film frame's two fields back together, bwdif mends the
+        // few frames that match no neighbour (a cut), decimate drops the repeated one of
+        // every five.
+        fit.deinterlace = QStringLiteral("fieldmatch=order=%1:combmatch=full,bwdif=mode=send_frame:"
+                                         "deint=interlaced,decimate")
+                              .arg(f.topFieldFirst ? QStringLiteral("tff") : QStringLiteral("bff"));
+        rate = sourceRate > 0 ? sourceRate * 4 / 5 : 0;
+    } else if (picture && f.scan != MediaFacts::Scan::Progressive) {
+        // bwdif, before any scaling, which would blend the two fields' moments into one
+        // picture. A target that keeps the source's rate and plays twice it gets each
+        // field as a picture of its own, the motion as smooth as it was filmed.
+        const bool perField =
+            !gif && needs.picturePerField && s.VideoFrameRate.isEmpty() && sourceRate > 0 &&
+            (needs.highestFrameRate <= 0 || sourceRate * 2 <= needs.highestFrameRate * 1.001);
+        fit.deinterlace =
+            QStringLiteral("bwdif=mode=%1:parity=%2:deint=all")
+                .arg(perField ? QStringLiteral("send_field") : QStringLiteral("send_frame"),
+                     f.topFieldFirst ? QStringLiteral("tff") : QStringLiteral("bff"));
+        if (perField)
+            rate = sourceRate * 2;
+    }
+
     if (picture) {
         // HDR: zscale makes the light linear (SDR white at 100 cd/m2), turns BT.2020 into
         // BT.709 primaries, tonemap brings the brighter-than-white part into range and
@@ -236,11 +300,17 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
                 f.colorPrimaries.isEmpty() ? QStringLiteral("bt2020") : f.colorPrimaries;
             const QString matrix =
                 f.colorSpace.isEmpty() ? QStringLiteral("bt2020nc") : f.colorSpace;
+            // BT.2020 holds colours BT.709 cannot show: after the change of primaries they
+            // have components below 0 or above 1, and turned into YUV as they are they
+            // land outside the legal range, which every player clips its own way. They
+            // are clipped in RGB (the 16-bit integer form holds 0 to 1 only), where a
+            // colour keeps its hue, before the matrix makes YUV of them.
             fit.filters << QStringLiteral("zscale=tin=%1:pin=%2:min=%3:t=linear:npl=100")
                                .arg(transfer, primaries, matrix)
                         << QStringLiteral("format=gbrpf32le") << QStringLiteral("zscale=p=bt709")
                         << QStringLiteral("tonemap=tonemap=mobius:param=0.5:desat=0")
-                        << QStringLiteral("zscale=t=bt709:m=bt709:r=tv")
+                        << QStringLiteral("zscale=t=bt709") << QStringLiteral("format=gbrp16le")
+                        << QStringLiteral("zscale=m=bt709:r=tv")
                         << QStringLiteral("format=yuv420p");
             // The pictures are BT.709 SDR now; the tags say so rather than what the
             // source was.
@@ -326,6 +396,11 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
                 w = EvenAtLeastTwo(w * factor);
                 h = EvenAtLeastTwo(h * factor);
             }
+            // RealVideo takes sizes in steps of four only; the shape stays, to a pixel.
+            if (IsRealMediaOutput(s)) {
+                w = std::max(4, static_cast<int>(std::lround(w / 4.0)) * 4);
+                h = std::max(4, static_cast<int>(std::lround(h / 4.0)) * 4);
+            }
             if (!squarePixels || w != uprightW || h != uprightH)
                 fit.filters << QStringLiteral("scale=%1:%2").arg(w).arg(h)
                             << QStringLiteral("setsar=1");
@@ -333,8 +408,7 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
 
         // Time: a device that plays so many pictures a second at most gets every second,
         // third, ... picture of a faster source (a phone's 60 or 120 fps), so that motion
-        // stays even; the profile's own rate, where it names one, stands.
-        const double rate = std::max(f.frameRate, f.averageFrameRate);
+        // stays even. rate is that of the whole pictures (a film's, or one per field).
         const double highest = needs.highestFrameRate;
         double resultRate = s.VideoFrameRate.isEmpty() ? rate : s.VideoFrameRate.toDouble();
         if (!gif && s.VideoFrameRate.isEmpty() && highest > 0 && rate > highest * 1.001) {
@@ -346,6 +420,23 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
             }
             resultRate = rate / every;
             fit.switches << QStringLiteral("-r") << QString::number(resultRate, 'f', 3);
+        } else if (!gif && s.VideoFrameRate.isEmpty() && rate > 0 && rate != sourceRate) {
+            // Whole pictures at a rate of their own (a film's, or one per field) are
+            // written at that rate, not at the stored frames' rate.
+            fit.switches << QStringLiteral("-r") << RateText(rate);
+        }
+        // A profile's own rate is a ceiling: a slower source keeps its rate (a film its
+        // 23.976, a European one its 25), as near as the format stores it, rather than
+        // having pictures shown twice to make up the difference.
+        bool ownRate = false;
+        const double profileRate = SplitAtBlanks(s.VideoFrameRate).value(0).toDouble(&ownRate);
+        if (!gif && needs.rateIsCeiling && ownRate && profileRate > 0 && rate > 0 &&
+            rate < profileRate * 0.999) {
+            resultRate = StorableRate(s, rate);
+            if (resultRate < profileRate * 0.999)
+                fit.switches << QStringLiteral("-r") << RateText(resultRate);
+            else
+                resultRate = profileRate;
         }
         // A GIF target with a rate of its own keeps a slower source's.
         if (gif && needs.gifFrameRate > 0)
@@ -579,8 +670,14 @@ QStringList BuildTranscoderArguments(const ConverterSettings& s, bool overWrite,
     // GIF scaling and palette see the upright, SDR, correctly shaped picture.
     for (qsizetype i = fit.filters.size() - 1; i >= 0; --i)
         filters.prepend(fit.filters[i]);
-    if (s.DeInterlace)
-        filters.prepend(QStringLiteral("yadif"));
+    // Pictures known to be interlaced or telecined get the deinterlacer they need; where
+    // the profile asks to deinterlace a source that looks progressive, yadif touches only
+    // the frames that say they are interlaced, so that progressive ones keep their detail.
+    if (!fit.deinterlace.isEmpty())
+        filters.prepend(fit.deinterlace);
+    else if (s.DeInterlace)
+        filters.prepend(facts != nullptr ? QStringLiteral("yadif=deint=interlaced")
+                                         : QStringLiteral("yadif"));
     // The highest-quality fixed quantiser; standing last, it wins over any other -q:v.
     if (s.SameQuality)
         args << QStringLiteral("-q:v") << QStringLiteral("2");

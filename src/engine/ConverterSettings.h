@@ -98,6 +98,12 @@ struct TargetNeeds {
     // A song's cover picture is kept, copied as it is, where the sound format holds one;
     // a film's pictures are left out of the sound file.
     bool keepsCoverPicture = false;
+    // The profile's own frame rate is the most it plays, not a rate to raise a slower
+    // source to: such a source keeps its rate (as near as the format can store it).
+    bool rateIsCeiling = false;
+    // An interlaced source becomes one picture per field, where the rate stays within the
+    // highest rate, rather than one per frame (50i gives 50 pictures a second).
+    bool picturePerField = false;
     // Pictures a second of an animated GIF, at most (a slower source keeps its own); 0:
     // the converter's 2 a second.
     double gifFrameRate = 0;

@@ -263,6 +263,9 @@ TargetNeeds ProfileTable::targetNeedsFor(const QString& profile) {
     if (const TodayProfile* today = TodayProfiles::find(profile))
         return today->needs;
     TargetNeeds needs;
+    // The catalogue's fixed rates are what its devices play at most: a slower source
+    // keeps its own (the custom boxes' rate is the user's own choice and stands).
+    needs.rateIsCeiling = profile != Catalogue::customFormat();
     // x264 picks High by itself; the PSP decodes Main up to level 3.0 and the Zune
     // Baseline up to 3.0, so their files say so and stay inside those limits.
     if (profile == QLatin1String("Sony PSP (PSP AVC)"))

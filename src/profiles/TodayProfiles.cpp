@@ -40,6 +40,7 @@ TargetNeeds h264Needs(int width, int height, double highestRate) {
     needs.halvesFrameRate = true;
     needs.switchesUpTo30 = words({"-level:v", "4.1"});
     needs.switchesAbove30 = words({"-level:v", "4.2"});
+    needs.picturePerField = true;
     return needs;
 }
 
@@ -90,6 +91,7 @@ QList<TodayProfile> makeAll() {
         needs.turnsForPortrait = true;
         needs.keepsHdr = true;
         needs.deepPixelFormat = QStringLiteral("yuv420p10le");
+        needs.picturePerField = true;
         const ProfileRow row =
             rowOf(".mp4", {set(S::VideoCodec, "libx265"), set(S::AudioCodec, "aac"),
                            set(S::AudioBitrate, "160"), set(S::AudioSamples, "48000"),
@@ -109,6 +111,7 @@ QList<TodayProfile> makeAll() {
         needs.turnsForPortrait = true;
         needs.highestFrameRate = 60;
         needs.halvesFrameRate = true;
+        needs.picturePerField = true;
         const ProfileRow row =
             rowOf(".webm", {set(S::VideoCodec, "libvpx-vp9"), set(S::AudioCodec, "libopus"),
                             set(S::AudioBitrate, "128"), set(S::AudioChannels, "2")});
@@ -130,6 +133,7 @@ QList<TodayProfile> makeAll() {
         needs.deepPixelFormat = QStringLiteral("yuv420p10le");
         needs.everySoundTrack = true;
         needs.keepsChannels = true;
+        needs.picturePerField = true;
         const ProfileRow row =
             rowOf(".mkv", {set(S::VideoCodec, "libsvtav1"), set(S::AudioCodec, "libopus")});
         all.append({QStringLiteral("MKV AV1 (smallest)"), row, needs,
@@ -147,6 +151,7 @@ QList<TodayProfile> makeAll() {
         needs.keepsHdr = true;
         needs.deepPixelFormat = QStringLiteral("yuv422p10le");
         needs.keepsChannels = true;
+        needs.picturePerField = true;
         const ProfileRow row =
             rowOf(".mov", {set(S::VideoCodec, "prores_ks"), set(S::AudioCodec, "pcm_s24le")});
         all.append({QStringLiteral("MOV ProRes 422 (for editing)"), row, needs,

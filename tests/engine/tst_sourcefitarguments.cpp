@@ -107,6 +107,11 @@ void TestSourceFitArguments::cleanSourceOfTheFramesShapeKeepsTheArguments() {
     }
     const MediaFacts source = PlainSource(width, height);
     QStringList expected = BuildTranscoderArguments(s, true);
+    // Knowing the source, the profile's deinterlacer touches only frames that say they
+    // are interlaced.
+    const qsizetype vf = expected.indexOf(QStringLiteral("-vf"));
+    if (vf >= 0 && expected[vf + 1].startsWith(QLatin1String("yadif")))
+        expected[vf + 1].replace(0, 5, QStringLiteral("yadif=deint=interlaced"));
     if (!IsGifProfile(profile))
         expected =
             expected.mid(0, expected.size() - 1) + kSoundInStep + expected.mid(expected.size() - 1);
@@ -126,7 +131,8 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     MediaFacts portrait = PlainSource(240, 320);
     QTest::newRow("portrait is pillarboxed, after deinterlacing")
         << "AVI (MPEG4-DivX-Compatible)" << portrait
-        << "yadif,scale=180:240,setsar=1,pad=320:240:(ow-iw)/2:(oh-ih)/2:black" << kSoundInStep;
+        << "yadif=deint=interlaced,scale=180:240,setsar=1,pad=320:240:(ow-iw)/2:(oh-ih)/2:black"
+        << kSoundInStep;
     MediaFacts turned = PlainSource(320, 240);
     turned.rotation = 90;
     QTest::newRow("turned by the matrix: fitted as shown")
@@ -136,7 +142,8 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     dvd.sarNum = 32;
     dvd.sarDen = 27;
     QTest::newRow("anamorphic kept as shown, square pixels, even sizes")
-        << "WMV(WindowsMedia-Compatible)" << dvd << "yadif,scale=854:480,setsar=1" << kSoundInStep;
+        << "WMV(WindowsMedia-Compatible)" << dvd << "yadif=deint=interlaced,scale=854:480,setsar=1"
+        << kSoundInStep;
     QTest::newRow("anamorphic before the GIF's own scaling")
         << "Animated GIF (64x48) GIF" << dvd
         << QString("scale=64:36,setsar=1,pad=64:48:(ow-iw)/2:(oh-ih)/2:black,scale=s=64x48,fps=2," +
@@ -164,9 +171,9 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     QTest::newRow("variable rate with fast stretches: its fastest counts")
         << "iPhone Video" << bursts << "" << (QStringList{"-r", "30.000"} + kSoundInStep);
     QTest::newRow("60 fps where the profile names its rate")
-        << "AVI (MPEG4-DivX-Compatible)" << ntsc << "yadif" << kSoundInStep;
+        << "AVI (MPEG4-DivX-Compatible)" << ntsc << "yadif=deint=interlaced" << kSoundInStep;
     QTest::newRow("60 fps to a player without a limit")
-        << "WMV(WindowsMedia-Compatible)" << ntsc << "yadif" << kSoundInStep;
+        << "WMV(WindowsMedia-Compatible)" << ntsc << "yadif=deint=interlaced" << kSoundInStep;
     MediaFacts brief = PlainSource();
     brief.durationSeconds = 0.2;
     QTest::newRow("a clip shorter than a GIF's frame keeps its last picture")
@@ -181,7 +188,7 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     deep.pixelFormat = QStringLiteral("yuv422p10le");
     deep.bitDepth = 10;
     QTest::newRow("10-bit 4:2:2 becomes 8-bit 4:2:0")
-        << "QuickTime MOV" << deep << "yadif"
+        << "QuickTime MOV" << deep << "yadif=deint=interlaced"
         << (QStringList{"-pix_fmt", "yuv420p"} + kSoundInStep);
     QTest::newRow("a GIF makes its own palette from 10-bit")
         << "Animated GIF (Same as Input) GIF" << deep << QString("fps=2," + kPalette)
@@ -199,9 +206,9 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     pq.colorSpace = QStringLiteral("bt2020nc");
     QTest::newRow("PQ tone-mapped and tagged as SDR")
         << "MPEG (Max Compatible)" << pq
-        << "yadif,zscale=tin=smpte2084:pin=bt2020:min=bt2020nc:t=linear:npl=100,"
+        << "yadif=deint=interlaced,zscale=tin=smpte2084:pin=bt2020:min=bt2020nc:t=linear:npl=100,"
            "format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=mobius:param=0.5:desat=0,"
-           "zscale=t=bt709:m=bt709:r=tv,format=yuv420p"
+           "zscale=t=bt709,format=gbrp16le,zscale=m=bt709:r=tv,format=yuv420p"
         << (QStringList{"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
                         "-color_range", "tv", "-pix_fmt", "yuv420p"} +
             kSoundInStep);
@@ -240,7 +247,7 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     silent.streams.removeLast();
     silent.defaultAudioStream = -1;
     QTest::newRow("no sound, nothing to keep in step")
-        << "AVI (MPEG4-DivX-Compatible)" << silent << "yadif" << QStringList();
+        << "AVI (MPEG4-DivX-Compatible)" << silent << "yadif=deint=interlaced" << QStringList();
     MediaFacts five = PlainSource();
     five.streams[1].channels = 6;
     QTest::newRow("5.1 mixed to stereo where the profile names no channels")
@@ -248,26 +255,28 @@ void TestSourceFitArguments::sourceNeedsAreAddedAfterTheProfilesSwitches_data() 
     MediaFacts studio = PlainSource();
     studio.streams[1].sampleRate = 96000;
     QTest::newRow("96 kHz into Windows Media Audio, the container's own sound")
-        << "WMV(WindowsMedia-Best Quality)" << studio << "yadif"
+        << "WMV(WindowsMedia-Best Quality)" << studio << "yadif=deint=interlaced"
         << (QStringList{"-ar", "48000"} + kSoundInStep);
     QTest::newRow("96 kHz where the profile names its rate")
-        << "WMV(WindowsMedia-Compatible)" << studio << "yadif" << kSoundInStep;
+        << "WMV(WindowsMedia-Compatible)" << studio << "yadif=deint=interlaced" << kSoundInStep;
     QTest::newRow("96 kHz into MP3, whose encoder picks a rate it takes")
-        << "AVI (MPEG4-DivX-Best Quality)" << studio << "yadif" << kSoundInStep;
+        << "AVI (MPEG4-DivX-Best Quality)" << studio << "yadif=deint=interlaced" << kSoundInStep;
     MediaFacts cd = PlainSource();
     cd.streams[1].sampleRate = 48000;
     QTest::newRow("48 kHz into Windows Media Audio as it is")
-        << "WMV(WindowsMedia-Best Quality)" << cd << "yadif" << kSoundInStep;
+        << "WMV(WindowsMedia-Best Quality)" << cd << "yadif=deint=interlaced" << kSoundInStep;
     QTest::newRow("4K into RealMedia: full HD, shape kept")
-        << "RM (RealONE/RealPlayer)" << PlainSource(3840, 2160) << "yadif,scale=1920:1080,setsar=1"
-        << kSoundInStep;
+        << "RM (RealONE/RealPlayer)" << PlainSource(3840, 2160)
+        << "yadif=deint=interlaced,scale=1920:1080,setsar=1" << kSoundInStep;
     QTest::newRow("4K portrait into RealMedia")
-        << "RM (RealONE/RealPlayer)" << PlainSource(2160, 3840) << "yadif,scale=1080:1920,setsar=1"
-        << kSoundInStep;
+        << "RM (RealONE/RealPlayer)" << PlainSource(2160, 3840)
+        << "yadif=deint=interlaced,scale=1080:1920,setsar=1" << kSoundInStep;
     QTest::newRow("full HD into RealMedia as it is")
-        << "RM (RealONE/RealPlayer)" << PlainSource(1920, 1080) << "yadif" << kSoundInStep;
+        << "RM (RealONE/RealPlayer)" << PlainSource(1920, 1080) << "yadif=deint=interlaced"
+        << kSoundInStep;
     QTest::newRow("4K into another same-size format as it is")
-        << "MPEG (Best Quality)" << PlainSource(3840, 2160) << "yadif" << kSoundInStep;
+        << "MPEG (Best Quality)" << PlainSource(3840, 2160) << "yadif=deint=interlaced"
+        << kSoundInStep;
     QTest::newRow("5.1 into the profile's own channel count")
         << "3GP (for Mobile)" << five
         << "scale=176:132,setsar=1,pad=176:144:(ow-iw)/2:(oh-ih)/2:black" << kSoundInStep;
