@@ -299,7 +299,7 @@ FormatFrames::FormatFrames(QWidget* parent)
         connect(option, &QRadioButton::toggled, this, &FormatFrames::scheduleProfileMakes);
 }
 
-void FormatFrames::setSizeEstimate(SizeEstimate estimate) {
+void FormatFrames::setSizeEstimate(Estimator estimate) {
     m_sizeEstimate = std::move(estimate);
     scheduleProfileMakes();
 }

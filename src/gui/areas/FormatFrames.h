@@ -70,9 +70,9 @@ public:
 
     // What the line under the profile box ends with, for the profile a run would convert
     // with and the custom boxes: "about 1.2 GB for 14 files", or empty for nothing.
-    using SizeEstimate =
+    using Estimator =
         std::function<QString(const QString& profile, const ProfileFormValues& values)>;
-    void setSizeEstimate(SizeEstimate estimate);
+    void setSizeEstimate(Estimator estimate);
     // Words the line anew soon, once for a burst of calls: what the estimate reads changed.
     void sizeEstimateChanged();
     // The line under the profile box as it reads now.
@@ -132,7 +132,7 @@ private:
     void scheduleProfileMakes();
     void updateProfileMakes();
 
-    SizeEstimate m_sizeEstimate;
+    Estimator m_sizeEstimate;
     QTimer* m_makesLater = nullptr;
 
     QGroupBox* Frame3 = nullptr;

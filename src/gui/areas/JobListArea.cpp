@@ -228,6 +228,8 @@ JobListArea::~JobListArea() {
     // The rows go with the tree widget's own destruction, after this part of the list is
     // gone: their removal must reach none of the handlers above.
     model()->disconnect(this);
+    // Files not read yet are left unread; only the one being read is waited for.
+    m_readers.clear();
 }
 
 void JobListArea::describeRows(int first, int last) {
@@ -444,7 +446,9 @@ void JobListArea::clearRows() {
     if (m_pointer.isBusy())
         return;
     clear();
-    // Read again when added again: the file may have changed meanwhile.
+    // Read again when added again: the file may have changed meanwhile. The files still
+    // waiting to be read are not read at all.
+    m_readers.clear();
     m_sourceFacts.clear();
     m_movingRow = -1;
 }
