@@ -4,6 +4,7 @@
 #include "batch/FolderWalk.h"
 #include "batch/JobRunner.h"
 #include "batch/RunReport.h"
+#include "batch/SizeEstimate.h"
 #include "cli/ProfileList.h"
 #include "cli/StartArguments.h"
 #include "cli/TerminalText.h"
@@ -30,6 +31,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace clipvane {
@@ -48,6 +50,12 @@ void writeTo(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
+}
+
+// The size of a file by its name's own bytes; 0 when it cannot be read.
+qint64 FileBytes(const QString& path) {
+    struct stat status = {};
+    return ::stat(LocalNameBytes(path).constData(), &status) == 0 ? status.st_size : 0;
 }
 
 int usageError(const QString& text) {
@@ -335,6 +343,20 @@ int ConvertCommand::exec() {
                 drawProgress();
             });
     connect(m_jobs.get(), &JobRunner::jobFinished, this, &ConvertCommand::onFileFinished);
+    // What the converted files' results take, and their share of those sources, for the
+    // end of the run.
+    int converted = 0;
+    qint64 resultBytes = 0;
+    qint64 sourceBytes = 0;
+    connect(m_jobs.get(), &JobRunner::jobFinished, this,
+            [&](int index, const ConvertResult& result) {
+                const QString& source = m_sources.at(index);
+                if (ConvertLine::from(source, result).status != ConvertLine::Status::Converted)
+                    return;
+                ++converted;
+                resultBytes += FileBytes(result.destination);
+                sourceBytes += FileBytes(source);
+            });
     connect(m_jobs.get(), &JobRunner::errorReported, this, [](const QString&, const QString& text) {
         writeTo(stderr, QStringLiteral("clipvane: ") + EscapedForTerminal(text) + u'\n');
     });
@@ -363,6 +385,11 @@ int ConvertCommand::exec() {
             printLine(line);
         }
     }
+
+    // Told on a terminal, as the progress is: what a script reads stays one line a file.
+    if (converted > 0 && !m_request.quiet && ::isatty(STDERR_FILENO) == 1)
+        writeTo(stderr, QStringLiteral("clipvane: the results take ") +
+                            SizeEstimate::resultsText(resultBytes, sourceBytes) + u'\n');
 
     m_jobs.reset();
     m_transcoder.reset();
