@@ -369,11 +369,21 @@ void FormatFrames::describeProfileItems() {
     const ProfileFormValues values = customValues();
     for (int i = 0; i < Combo1->count(); ++i) {
         const QString name = Combo1->itemText(i);
-        if (isSeparator(Combo1, i) || !Catalogue::isBuiltIn(name) ||
+        if (isSeparator(Combo1, i) ||
             (name != Catalogue::customFormat() && Combo1->itemData(i, Qt::ToolTipRole).isValid()))
             continue;
-        Combo1->setItemData(i, Describe(name, values), Qt::ToolTipRole);
+        if (Combo1->itemData(i, kPresetRole).toBool()) {
+            if (m_describePreset)
+                Combo1->setItemData(i, m_describePreset(name), Qt::ToolTipRole);
+        } else if (Catalogue::isBuiltIn(name)) {
+            Combo1->setItemData(i, Describe(name, values), Qt::ToolTipRole);
+        }
     }
+}
+
+void FormatFrames::setPresetDescription(
+    std::function<QString(const QString& preset)> describePreset) {
+    m_describePreset = std::move(describePreset);
 }
 
 int FormatFrames::profileIndex() const {

@@ -65,8 +65,9 @@ public:
 
     // Puts what each built-in profile makes into its item's tooltip, once FFmpeg's
     // libraries are open; "Custom Format"'s follows the custom boxes. The profile box's
-    // list does it as it opens.
+    // list does it as it opens. A preset's item gets the words describePreset gives.
     void describeProfileItems();
+    void setPresetDescription(std::function<QString(const QString& preset)> describePreset);
 
     // What the line under the profile box ends with, for the profile a run would convert
     // with and the custom boxes: "about 1.2 GB for 14 files", or empty for nothing.
@@ -133,6 +134,7 @@ private:
     void updateProfileMakes();
 
     Estimator m_sizeEstimate;
+    std::function<QString(const QString&)> m_describePreset;
     QTimer* m_makesLater = nullptr;
 
     QGroupBox* Frame3 = nullptr;

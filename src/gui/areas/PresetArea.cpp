@@ -6,6 +6,7 @@
 #include "gui/Dialogs.h"
 #include "gui/areas/FormatFrames.h"
 #include "profiles/Catalogue.h"
+#include "profiles/ProfileDescription.h"
 #include "profiles/ProfileFormValues.h"
 
 namespace clipvane {
@@ -32,6 +33,17 @@ PresetArea::PresetArea(FormatFrames& formats, Dialogs& dialogs, QString folder, 
     connect(&m_formats, &FormatFrames::profileActivated, this, &PresetArea::profileChosen);
     connect(&m_formats, &FormatFrames::savePresetClicked, this, &PresetArea::savePreset);
     connect(&m_formats, &FormatFrames::deletePresetClicked, this, &PresetArea::deletePreset);
+    // A preset's item tells what its values make; one that cannot be read tells nothing.
+    m_formats.setPresetDescription([this](const QString& name) {
+        const PresetFile::Read read = m_store.load(name);
+        if (!read.values)
+            return QString();
+        try {
+            return ProfileDescription::of(Catalogue::customFormat(), *read.values);
+        } catch (const Failure&) {
+            return QString();
+        }
+    });
 }
 
 void PresetArea::fillProfileBox() {

@@ -210,6 +210,10 @@ void TestProfileMakes::aPresetTellsItsValues() {
     QTRY_VERIFY2(lineOf(w).startsWith(QStringLiteral("Makes .mkv files")), qPrintable(lineOf(w)));
     QVERIFY2(lineOf(w).contains(QStringLiteral("176x144")), qPrintable(lineOf(w)));
     QCOMPARE(lineOf(w), ProfileDescription::of(Catalogue::customFormat(), values));
+    // Its item tells the same once the list has opened.
+    part<QComboBox>(w, "Combo1")->showPopup();
+    part<QComboBox>(w, "Combo1")->hidePopup();
+    QCOMPARE(tooltipOf(w, QStringLiteral("Phone")), lineOf(w));
 }
 
 // With files in the list the line ends with what they would come to, read off the
