@@ -417,51 +417,21 @@ void TestSourceSummary::manyTracks() {
     const auto input = [](const char* graph) {
         return QStringList{"-f", "lavfi", "-i", detail::Lavfi(QString::fromLatin1(graph))};
     };
+    // The tracks' choices, none with a space of its own.
+    const QStringList tracks =
+        QStringLiteral("-map 0:v -map 1:a -map 2:a -map 3:a -map 4:s -map 5:s -c:v libx264 "
+                       "-preset ultrafast -c:a:0 aac -c:a:1 ac3 -c:a:2 aac -c:s srt "
+                       "-metadata:s:a:0 language=eng -metadata:s:a:1 language=fra "
+                       "-metadata:s:a:2 language=deu -metadata:s:s:0 language=eng "
+                       "-metadata:s:s:1 language=fra -disposition:a:0 0 "
+                       "-disposition:a:1 default")
+            .split(u' ');
     QVERIFY(RunToEnd(ffmpeg, QStringList{"-nostdin", "-v", "error", "-y"} +
                                  input("testsrc2=size=320x240:rate=25") +
                                  input("sine=frequency=440:sample_rate=48000") +
                                  input("anullsrc=channel_layout=5.1:sample_rate=48000") +
                                  input("sine=frequency=220:sample_rate=44100") +
-                                 QStringList{"-i", srt, "-i", srt} +
-                                 QStringList{"-map",
-                                             "0:v",
-                                             "-map",
-                                             "1:a",
-                                             "-map",
-                                             "2:a",
-                                             "-map",
-                                             "3:a",
-                                             "-map",
-                                             "4:s",
-                                             "-map",
-                                             "5:s",
-                                             "-c:v",
-                                             "libx264",
-                                             "-preset",
-                                             "ultrafast",
-                                             "-c:a:0",
-                                             "aac",
-                                             "-c:a:1",
-                                             "ac3",
-                                             "-c:a:2",
-                                             "aac",
-                                             "-c:s",
-                                             "srt",
-                                             "-metadata:s:a:0",
-                                             "language=eng",
-                                             "-metadata:s:a:1",
-                                             "language=fra",
-                                             "-metadata:s:a:2",
-                                             "language=deu",
-                                             "-metadata:s:s:0",
-                                             "language=eng",
-                                             "-metadata:s:s:1",
-                                             "language=fra",
-                                             "-disposition:a:0",
-                                             "0",
-                                             "-disposition:a:1",
-                                             "default",
-                                             path}));
+                                 QStringList{"-i", srt, "-i", srt} + tracks + QStringList{path}));
     const QString summary = DescribeSource(path);
     QVERIFY2(HoldsInTurn(summary.split(u'\n'),
                          {"Picture: 320x240, h264, 25 a second",
