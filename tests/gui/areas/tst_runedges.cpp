@@ -72,6 +72,16 @@ bool hasPair(const QStringList& arguments, const QString& option, const QString&
     return false;
 }
 
+// Whether the picture filters begin with the deinterlacer, in whichever of its modes the
+// source calls for.
+bool deinterlaces(const QStringList& arguments) {
+    const qsizetype at = arguments.indexOf(QStringLiteral("-vf"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return false;
+    const QString first = arguments[at + 1].section(QLatin1Char(','), 0, 0);
+    return first == QLatin1String("yadif") || first.startsWith(QLatin1String("yadif="));
+}
+
 } // namespace
 
 void TestRunEdges::restoredCheckStatesReachTheTranscoder_data() {
@@ -109,7 +119,7 @@ void TestRunEdges::restoredCheckStatesReachTheTranscoder() {
     const QStringList arguments = test::RecordedArguments(record);
     QVERIFY(!arguments.isEmpty());
     QCOMPARE(hasPair(arguments, QStringLiteral("-q:v"), QStringLiteral("2")), op9 == "1");
-    QCOMPARE(hasPair(arguments, QStringLiteral("-vf"), QStringLiteral("yadif")), op10 == "1");
+    QCOMPARE(deinterlaces(arguments), op10 == "1");
     // The grey state itself is kept, and saved again as it was.
     QCOMPARE(part<FormatFrames>(w, "FormatFrames")->storedText(QStringLiteral("Check1")), op9);
     QCOMPARE(part<FormatFrames>(w, "FormatFrames")->storedText(QStringLiteral("Check2")), op10);
