@@ -306,6 +306,9 @@ Picture PictureOf(const ProfileOutput& out, const TargetNeeds& needs, const Medi
         return p;
     }
     p.rate = NumberOf(out.frameRate);
+    // The profile's rate as a ceiling: a slower source keeps its own.
+    if (p.rate > 0 && needs.rateIsCeiling && own > 0)
+        p.rate = std::min(p.rate, own);
     if (p.rate == 0) {
         p.rate = source;
         const double highest = needs.highestFrameRate;

@@ -136,8 +136,11 @@ QString VideoPart(const ProfileOutput& out, const TargetNeeds& needs) {
     QString rateBound;
     if (needs.highestFrameRate > 0)
         rateBound = QStringLiteral(" up to %1 a second").arg(needs.highestFrameRate);
-    const QString rate =
-        out.frameRate.isEmpty() ? QString() : QStringLiteral("%1 a second").arg(out.frameRate);
+    // A rate that is the target's ceiling leaves a slower source its own.
+    const QString rate = out.frameRate.isEmpty() ? QString()
+                         : needs.rateIsCeiling
+                             ? QStringLiteral("up to %1 a second").arg(out.frameRate)
+                             : QStringLiteral("%1 a second").arg(out.frameRate);
     if (!out.size.isEmpty() && !rate.isEmpty())
         text += out.size + QStringLiteral(" at ") + rate;
     else if (!out.size.isEmpty())

@@ -65,6 +65,7 @@ private slots:
     void resultsText();
     void unknownProfileHasNoEstimate();
     void filesAddUp();
+    void slowerSourceKeepsItsRate();
     void estimateHoldsTheRealSize_data();
     void estimateHoldsTheRealSize();
 
@@ -198,6 +199,25 @@ void TestSizeEstimate::filesAddUp() {
                                       *tall.facts),
              *SizeEstimate::forSource(QStringLiteral("MP4 H.264 480p (small)"), firstStartValues(),
                                       small));
+}
+
+// A catalogue profile's rate is a ceiling: a source of 15 pictures a second keeps them, and
+// a result by quality takes half of what 30 would.
+void TestSizeEstimate::slowerSourceKeepsItsRate() {
+    MediaFacts fast;
+    fast.durationSeconds = 60;
+    fast.hasVideo = true;
+    fast.videoStream = 0;
+    fast.width = 640;
+    fast.height = 480;
+    fast.frameRate = fast.averageFrameRate = 29.97;
+    MediaFacts slow = fast;
+    slow.frameRate = slow.averageFrameRate = 15;
+    const QString profile = QStringLiteral("AVI (MPEG4-XviD-Best Quality)");
+    const SizeRange atFast = *SizeEstimate::forSource(profile, firstStartValues(), fast);
+    const SizeRange atSlow = *SizeEstimate::forSource(profile, firstStartValues(), slow);
+    QVERIFY2(std::abs(double(atSlow.high) / double(atFast.high) - 15 / 29.97) < 0.01,
+             qPrintable(QStringLiteral("%1 and %2").arg(atSlow.high).arg(atFast.high)));
 }
 
 void TestSizeEstimate::estimateHoldsTheRealSize_data() {
