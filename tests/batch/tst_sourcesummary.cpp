@@ -126,8 +126,9 @@ private:
 
 void TestSourceSummary::initTestCase() {
     QLocale::setDefault(QLocale::c());
-    // When a clip was taken is told in the reader's own time: here, summer in Paris.
-    qputenv("TZ", "Europe/Paris");
+    // When a clip was taken is told in the reader's own time: here, Central European
+    // time, written out in full so that no zone database is needed.
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
     tzset();
     QVERIFY(m_work.isValid());
 }
