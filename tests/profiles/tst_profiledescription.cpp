@@ -49,11 +49,13 @@ void TestProfileDescription::namedProfiles_data() {
     // encoders and XviD; AVI's sound is FFmpeg's default for it, MP3.
     QTest::newRow("xvid compatible")
         << "AVI (MPEG4-XviD-Compatible)"
-        << "Makes .avi files: MPEG-4 (XviD) video 320x240 at up to 29.97 a second, best quality; MP3 "
+        << "Makes .avi files: MPEG-4 (XviD) video 320x240 at up to 29.97 a second, best "
+           "quality; MP3 "
            "sound 48 kb/s, 22.05 kHz stereo";
     QTest::newRow("divx best quality")
         << "AVI (MPEG4-DivX-Best Quality)"
-        << "Makes .avi files: MPEG-4 video 320x240 at up to 29.97 a second, best quality; MP3 sound, "
+        << "Makes .avi files: MPEG-4 video 320x240 at up to 29.97 a second, best "
+           "quality; MP3 sound, "
            "the source's sample rate, stereo";
     QTest::newRow("gif fixed size") << "Animated GIF (160x120) GIF"
                                     << "Makes .gif files: 160x120 pictures, 2 a second, "
@@ -72,7 +74,8 @@ void TestProfileDescription::namedProfiles_data() {
                                   "channels up to stereo";
     QTest::newRow("mpeg max compatible")
         << "MPEG (Max Compatible)"
-        << "Makes .mpg files: MPEG-1 video at the source's size, up to 29.97 a second, best quality; "
+        << "Makes .mpg files: MPEG-1 video at the source's size, up to 29.97 a second, "
+           "best quality; "
            "MP2 sound, 44.1 kHz stereo";
     QTest::newRow("wmv best quality")
         << "WMV(WindowsMedia-Best Quality)"
@@ -85,13 +88,15 @@ void TestProfileDescription::namedProfiles_data() {
     // No codec named: MOV's default, x264, which keeps to its bit rate whatever the
     // same-quality switch says.
     QTest::newRow("quicktime") << "QuickTime MOV"
-                               << "Makes .mov files: H.264 video 320x240 at up to 29.97 a second, 360 "
+                               << "Makes .mov files: H.264 video 320x240 at up to 29.97 "
+                                  "a second, 360 "
                                   "kb/s; AAC sound 48 kb/s, 44.1 kHz stereo";
     QTest::newRow("flv") << "FLV (Flash Live Video)"
                          << "Makes .flv files: Flash video (Sorenson H.263) 352x288 at up to 25 a "
                             "second, 360 kb/s; MP3 sound 64 kb/s, 22.05 kHz mono";
     QTest::newRow("psp avc") << "Sony PSP (PSP AVC)"
-                             << "Makes .avi files: H.264 video 368x208 at up to 29.97 a second, 400 "
+                             << "Makes .avi files: H.264 video 368x208 at up to 29.97 a "
+                                "second, 400 "
                                 "kb/s; AAC sound 128 kb/s, 48 kHz stereo";
     QTest::newRow("zune wmv") << "Zune WMV"
                               << "Makes .wmv files: Windows Media 8 video 320x240 at up to 29.97 a "
@@ -101,7 +106,8 @@ void TestProfileDescription::namedProfiles_data() {
                          << "Makes .3gp files: H.263 video 176x144 at up to 11 a second, 120 kb/s; "
                             "AMR-NB sound 12.2 kb/s, 8 kHz mono";
     QTest::newRow("3g2") << "3G2 (for Mobile)"
-                         << "Makes .3g2 files: MPEG-4 video 176x144 at up to 11 a second, 120 kb/s; "
+                         << "Makes .3g2 files: MPEG-4 video 176x144 at up to 11 a "
+                            "second, 120 kb/s; "
                             "AMR-NB sound 12.2 kb/s, 8 kHz mono";
     // PCM's rate follows from its samples; the row's 128 kb/s changes nothing.
     QTest::newRow("wave") << "WAVE Sound (WAV)"
