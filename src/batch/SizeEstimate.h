@@ -36,8 +36,8 @@ struct SizeRange {
 // size depends on the picture (encoding by quality: today's profiles, the same-quality
 // switch, GIF, FLAC; or a rate more than the encoder spends at its finest quantiser)
 // gives a range from the result's pixels a second, by what that encoder spends per pixel
-// on plain and on detailed, moving pictures. A source without a known length counts as
-// nothing.
+// on plain and on detailed, moving pictures. A source without a known length, and a
+// stream copied as it is ("copy": the facts hold no bit rate), count as nothing.
 class SizeEstimate {
 public:
     // One source's result with the profile (or preset: "Custom Format" with its values);
