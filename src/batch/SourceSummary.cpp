@@ -214,8 +214,13 @@ void AddTracks(QStringList& lines, const QString& kind, const QStringList& track
         return;
     }
     lines << QStringLiteral("%1 (%2 tracks):").arg(kind).arg(tracks.size());
-    for (const QString& track : tracks)
+    // A broadcast recording can carry dozens: the first few tell what kind they are.
+    constexpr qsizetype kMostTracksShown = 8;
+    const qsizetype shown = tracks.size() > kMostTracksShown ? kMostTracksShown - 1 : tracks.size();
+    for (const QString& track : tracks.first(shown))
         lines << QStringLiteral("  ") + track;
+    if (shown < tracks.size())
+        lines << QStringLiteral("  and %1 more").arg(tracks.size() - shown);
 }
 
 // When it was taken, in the local time of whoever reads it.

@@ -307,6 +307,20 @@ void TestSourceSummary::parts_data() {
     sound("height channels", {Sound("eac3", 12, "7.1.4", 48000)}, 0, "Sound: eac3 7.1.4 48 kHz");
     sound("seven one wide", {Sound("dts", 8, "7.1(wide)", 48000)}, 0, "Sound: dts 7.1 48 kHz");
     sound("nothing told", {Sound("", 0, "", 0)}, 0, "Sound: unknown");
+    QList<MediaFacts::Stream> broadcast;
+    for (const char* language : {"eng", "fra", "deu", "ita", "spa", "nld", "swe", "fin", "pol"})
+        broadcast << Sound(QStringLiteral("mp2"), 2, QStringLiteral("stereo"), 48000,
+                           QString::fromLatin1(language));
+    QTest::newRow("many tracks, the first few told")
+        << Film(broadcast) << QStringList{"Sound (9 tracks):",
+                                          "  mp2 stereo 48 kHz (eng, default)",
+                                          "  mp2 stereo 48 kHz (fra)",
+                                          "  mp2 stereo 48 kHz (deu)",
+                                          "  mp2 stereo 48 kHz (ita)",
+                                          "  mp2 stereo 48 kHz (spa)",
+                                          "  mp2 stereo 48 kHz (nld)",
+                                          "  mp2 stereo 48 kHz (swe)",
+                                          "  and 2 more"};
     QTest::newRow("subtitles") << Film({Subtitle("dvd_subtitle", false, "deu")})
                                << QStringList{"Subtitles: dvd_subtitle (pictures, deu)"};
 
