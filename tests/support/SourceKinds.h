@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,15 @@ enum class SourceKind {
     PqTracks,      // PQ 10-bit with a silent 5.1 track, the default stereo one and a subtitle
     Tagged,        // a phone's clip: when and where it was taken, a title, two chapters and
                    // a text subtitle (MOV)
+    // Television's and discs' pictures, each with a white bar that moves 24 pixels a
+    // field across a black band in the lowest quarter (see BarShownTwice), above it
+    // moving detail for the interlace detector.
+    Tff576,        // 576i H.264 in MPEG-TS, top field first, 25 frames a second
+    Bff480,        // 480i MPEG-2, bottom field first, 29.97 frames a second, shown 16:9
+    Telecined,     // a 23.976 film carried as 29.97 interlaced MPEG-2 (3:2 pulldown)
+    Progressive25, // 576p MPEG-2 at 25 pictures a second
+    Progressive24, // 480p MPEG-2 at 23.976 pictures a second
+    SaturatedHlg,  // HLG whose colours fill BT.2020, far outside what BT.709 shows
 };
 
 // When the Tagged clip was taken, and where (ISO 6709, as phones write it).
@@ -356,11 +366,105 @@ inline bool MakeSource(SourceKind kind, const QString& path) {
         QFile::remove(srt);
         return made;
     }
+    case SourceKind::Tff576:
+    case SourceKind::Bff480:
+    case SourceKind::Telecined:
+    case SourceKind::Progressive25:
+    case SourceKind::Progressive24: {
+        const bool pal = kind == SourceKind::Tff576 || kind == SourceKind::Progressive25;
+        const int width = 720;
+        const int height = pal ? 576 : 480;
+        // The pictures are made at the field rate (or the film's), then woven.
+        const QString rate = kind == SourceKind::Tff576          ? QStringLiteral("50")
+                             : kind == SourceKind::Bff480        ? QStringLiteral("60000/1001")
+                             : kind == SourceKind::Progressive25 ? QStringLiteral("25")
+                                                                 : QStringLiteral("24000/1001");
+        const double perSecond = kind == SourceKind::Tff576          ? 50.0
+                                 : kind == SourceKind::Bff480        ? 60000.0 / 1001
+                                 : kind == SourceKind::Progressive25 ? 25.0
+                                                                     : 24000.0 / 1001;
+        const QString weave =
+            kind == SourceKind::Tff576
+                ? QStringLiteral(",tinterlace=mode=interleave_top,setfield=tff")
+            : kind == SourceKind::Bff480    ? QStringLiteral(",tinterlace=mode=interleave_bottom,"
+                                                                "setfield=bff,setsar=32/27")
+            : kind == SourceKind::Telecined ? QStringLiteral(",telecine=first_field=top:pattern=23")
+                                            : QString();
+        const QString graph =
+            QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4,crop=%5:%2:x='mod(t*300,%5)':"
+                           "y=0,drawbox=x=0:y=ih*3/4:w=iw:h=ih/4:color=black:t=fill[back];"
+                           "color=white:size=8x%6:rate=%3[bar];[back][bar]overlay=x='mod(t*%7,W-"
+                           "40)':y=H*3/4:shortest=1,format=yuv420p%8")
+                .arg(width * 2)
+                .arg(height)
+                .arg(rate)
+                .arg(kSourceSeconds)
+                .arg(width)
+                .arg(height / 4)
+                .arg(24 * perSecond, 0, 'f', 3)
+                .arg(weave);
+        QStringList codec{"-c:v", "mpeg2video", "-b:v", "8M", "-c:a", "mp2", "-ac", "2"};
+        if (kind == SourceKind::Tff576)
+            codec = x264 + QStringList{"-x264opts", "tff=1"} + aac + QStringList{"-f", "mpegts"};
+        if (!weave.isEmpty())
+            codec << "-flags"
+                  << "+ildct+ilme";
+        if (kind == SourceKind::Bff480)
+            codec << "-top"
+                  << "0";
+        return RunToEnd(ffmpeg, head + QStringList{"-f", "lavfi", "-i", graph} + tone + codec +
+                                    QStringList{path});
+    }
+    case SourceKind::SaturatedHlg:
+        // The test card's colours taken as BT.2020 ones: its full red is BT.2020's red.
+        return RunToEnd(ffmpeg,
+                        head + QStringList{"-f", "lavfi", "-i", bars} + tone +
+                            QStringList{"-vf", "format=gbrp,zscale=min=gbr:m=2020_ncl:r=tv:"
+                                               "pin=2020:p=2020:tin=arib-std-b67:t=arib-std-b67,"
+                                               "format=yuv420p10le"} +
+                            x265 +
+                            QStringList{"-color_primaries", "bt2020", "-color_trc", "arib-std-b67",
+                                        "-colorspace", "bt2020nc"} +
+                            aac + QStringList{path});
     case SourceKind::Huge:
         return RunToEnd(ffmpeg, head + testPicture("size=3840x2160:rate=30") + tone + x264 + aac +
                                     QStringList{path});
     }
     return false;
+}
+
+// How many of a file's pictures show the moving bar of the television kinds twice (two
+// fields' moments woven or blended into one picture), and how many pictures it has:
+// the lowest fifth of each picture is averaged into one row, where the bar is a bright
+// run, or two runs for a doubled one.
+struct BarCount {
+    int pictures = 0;
+    int twice = 0;
+};
+
+inline BarCount BarShownTwice(const QString& file) {
+    QProcess decode;
+    decode.setStandardInputFile(QProcess::nullDevice());
+    decode.start(QStringLiteral(CLIPVANE_FFMPEG),
+                 {"-v", "error", "-nostdin", "-i", file, "-map", "0:v:0", "-vf",
+                  "crop=iw:ih/5:0:ih*4/5,scale=320:1:flags=area,format=gray", "-f", "rawvideo",
+                  "-"});
+    BarCount count;
+    if (!decode.waitForFinished(120000))
+        return count;
+    const QByteArray rows = decode.readAllStandardOutput();
+    for (qsizetype at = 0; at + 320 <= rows.size(); at += 320) {
+        int runs = 0;
+        bool inRun = false;
+        for (qsizetype x = at; x < at + 320; ++x) {
+            const bool bright = static_cast<unsigned char>(rows[x]) > 60;
+            runs += bright && !inRun;
+            inRun = bright;
+        }
+        ++count.pictures;
+        count.twice += runs >= 2;
+    }
+    return count;
 }
 
 // A file name with the container each kind comes in.
@@ -379,6 +483,13 @@ inline QString SourceFileName(SourceKind kind, const QString& stem) {
         return stem + QStringLiteral(".ts");
     case SourceKind::PqTracks:
         return stem + QStringLiteral(".mkv");
+    case SourceKind::Tff576:
+        return stem + QStringLiteral(".ts");
+    case SourceKind::Bff480:
+    case SourceKind::Telecined:
+    case SourceKind::Progressive25:
+    case SourceKind::Progressive24:
+        return stem + QStringLiteral(".mpg");
     case SourceKind::Extras:
     case SourceKind::Tagged:
         return stem + QStringLiteral(".mov");
