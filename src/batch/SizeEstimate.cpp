@@ -298,13 +298,23 @@ Picture PictureOf(const ProfileOutput& out, const TargetNeeds& needs, const Medi
             p.height *= shrink;
         }
     }
-    const double own = std::max(f.frameRate, f.averageFrameRate);
-    const double source = own > 0 ? own : 25.0;
+    const double stored = std::max(f.frameRate, f.averageFrameRate);
     if (out.gif) {
         const double gifRate = needs.gifFrameRate > 0 ? needs.gifFrameRate : 2.0;
-        p.rate = needs.gifFrameRate > 0 ? std::min(gifRate, source) : gifRate;
+        p.rate = needs.gifFrameRate > 0 && stored > 0 ? std::min(gifRate, stored) : gifRate;
         return p;
     }
+    // The rate of the pictures once they are whole: a film's pulldown taken out gives four
+    // of every five, an interlaced source one picture per field where the target keeps
+    // its rate and plays twice it.
+    double own = stored;
+    if (f.scan == MediaFacts::Scan::Telecined)
+        own = stored * 4 / 5;
+    else if (f.scan == MediaFacts::Scan::Interlaced && needs.picturePerField &&
+             out.frameRate.isEmpty() &&
+             (needs.highestFrameRate <= 0 || stored * 2 <= needs.highestFrameRate * 1.001))
+        own = stored * 2;
+    const double source = own > 0 ? own : 25.0;
     p.rate = NumberOf(out.frameRate);
     // The profile's rate as a ceiling: a slower source keeps its own.
     if (p.rate > 0 && needs.rateIsCeiling && own > 0)

@@ -37,7 +37,9 @@ struct SizeRange {
 // switch, GIF, FLAC; or a rate more than the encoder spends at its finest quantiser)
 // gives a range from the result's pixels a second, by what that encoder spends per pixel
 // on plain and on detailed, moving pictures. A source without a known length, and a
-// stream copied as it is ("copy": the facts hold no bit rate), count as nothing.
+// stream copied as it is ("copy": the facts hold no bit rate), count as nothing. Give the
+// facts as the run reads them: after LookAtPictures, an interlaced source that becomes one
+// picture per field counts twice its pictures.
 class SizeEstimate {
 public:
     // One source's result with the profile (or preset: "Custom Format" with its values);

@@ -7,6 +7,7 @@
 #include "batch/SizeEstimate.h"
 #include "engine/Avc.h"
 #include "engine/MediaFacts.h"
+#include "engine/PictureLook.h"
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileCases.h"
 #include "profiles/ProfileFormValues.h"
@@ -282,8 +283,10 @@ void TestSizeEstimate::estimateHoldsTheRealSize() {
     QFETCH(bool, range);
     const QString source = sourceOf(clip);
     QVERIFY(!source.isEmpty());
-    const MediaRead read = ReadMediaFacts(source);
+    MediaRead read = ReadMediaFacts(source);
     QVERIFY2(read.facts, qPrintable(read.reason));
+    // As the conversion sees it: whether the pictures are interlaced.
+    LookAtPictures(*read.facts, source);
 
     const QString out = m_work.filePath(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(QDir().mkpath(out));
