@@ -82,19 +82,17 @@ bool NeedsPictureLook(const MediaFacts& f) {
         return false;
     const MediaFacts::Stream* video = f.stream(f.videoStream);
     const QString codec = video ? video->codec : QString();
-    if (f.fieldOrder == MediaFacts::FieldOrder::Unknown &&
-        (codec == QLatin1String("mpeg2video") || codec == QLatin1String("dvvideo") ||
-         codec == QLatin1String("h264") || codec == QLatin1String("mpeg1video") ||
-         codec == QLatin1String("vc1") || codec == QLatin1String("hevc")) &&
-        IsTelevisionHeight(f.height))
-        return true;
     // Broadcast and disc formats: interlaced, telecined or progressive, whatever they say.
     if (codec == QLatin1String("mpeg2video") || codec == QLatin1String("dvvideo"))
         return true;
     const QStringList containers = f.container.split(u',');
     if (containers.contains(QLatin1String("mpegts")) || containers.contains(QLatin1String("mpeg")))
         return true;
-    return codec == QLatin1String("h264") && IsTelevisionHeight(f.height);
+    // Elsewhere (a phone's or a camera's MP4, a Matroska file) a flag that says
+    // progressive or interlaced is trusted: the detector reads fine detail in motion
+    // as combing, and phones film whole pictures. A file that says nothing is looked at
+    // where its size is television's.
+    return f.fieldOrder == MediaFacts::FieldOrder::Unknown && IsTelevisionHeight(f.height);
 }
 
 bool ReadPictureLook(const QByteArray& report, MediaFacts& facts) {

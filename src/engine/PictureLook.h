@@ -8,10 +8,10 @@ namespace clipvane {
 struct MediaFacts;
 
 // Whether a source's pictures must be looked at to know whether they are interlaced:
-// the file does not say, or it is of a kind that is often interlaced whatever it says
-// (MPEG-2, DV, MPEG program and transport streams, H.264 of television's 480, 576 and
-// 1080 lines), where flags are often missing or wrong. Pictures of fewer than 480 lines
-// are not television's: their flag stands.
+// it is of a kind that is often interlaced whatever it says (MPEG-2, DV, MPEG program
+// and transport streams, where flags are often missing or wrong), or it does not say
+// and has television's 480, 576 or 1080 lines. Pictures of fewer than 480 lines are not
+// television's, and a flag elsewhere is trusted.
 bool NeedsPictureLook(const MediaFacts& facts);
 
 // Looks at a few hundred pictures from the middle of the source with the transcoder's

@@ -5,6 +5,7 @@
 #include "engine/ConverterSettings.h"
 #include "engine/LibAv.h"
 #include "engine/OutputFormat.h"
+#include "profiles/Catalogue.h"
 #include "profiles/ProfileFormValues.h"
 #include "profiles/ProfileRow.h"
 #include "profiles/ProfileTable.h"
@@ -397,10 +398,17 @@ QString ProfileDescription::ofRow(const ProfileRow& row, const TargetNeeds& need
 QString ProfileDescription::of(const QString& profile, const ProfileFormValues& values) {
     if (const TodayProfile* today = TodayProfiles::find(profile))
         return today->makes;
+    // A preset made from one of today's profiles and left as it was makes what that
+    // profile makes; one changed since is worded from its boxes, by the profile's needs.
+    if (profile == Catalogue::customFormat() && !values.BasedOn.isEmpty()) {
+        const TodayProfile* base = TodayProfiles::find(values.BasedOn);
+        if (base && ProfileTable::boxesFor(values.BasedOn, values) == values)
+            return base->makes;
+    }
     const std::optional<ProfileRow> row = ProfileTable::rowFor(profile, values);
     if (!row)
         return QString();
-    return ofRow(*row, ProfileTable::targetNeedsFor(profile));
+    return ofRow(*row, ProfileTable::targetNeedsFor(profile, values));
 }
 
 } // namespace clipvane

@@ -445,7 +445,8 @@ void FormatFrames::EnableCustomFormat() {
          std::initializer_list<QWidget*>{Combo9, Combo2, Combo3, Combo4, Combo5, Combo6, Combo7,
                                          Combo8, Check1, Check2, Option1, Option2})
         control->setEnabled(custom);
-    SavePreset->setEnabled(custom);
+    // A preset of one's own can start from one of today's profiles too.
+    SavePreset->setEnabled(canSavePreset());
     DeletePreset->setEnabled(preset);
 }
 
@@ -479,6 +480,19 @@ QStringList FormatFrames::presetNames() const {
     return names;
 }
 
+bool FormatFrames::canSavePreset() const {
+    const QString text = Combo1->currentIndex() < 0 ? QString() : Combo1->currentText();
+    return text == Catalogue::customFormat() || presetChosen() ||
+           Catalogue::todayProfiles().contains(text);
+}
+
+void FormatFrames::setBasedOn(const QString& profile) {
+    if (m_basedOn == profile)
+        return;
+    m_basedOn = profile;
+    scheduleProfileMakes();
+}
+
 bool FormatFrames::presetChosen() const {
     const int index = Combo1->currentIndex();
     return index >= 0 && Combo1->itemData(index, kPresetRole).toBool();
@@ -500,6 +514,7 @@ void FormatFrames::applyCustomValues(const ProfileFormValues& values) {
     Check1->setCheckState(values.Check1 ? Qt::Checked : Qt::Unchecked);
     Check2->setCheckState(values.Check2 ? Qt::Checked : Qt::Unchecked);
     setChannels(values.Option1, values.Option2);
+    setBasedOn(values.BasedOn);
 }
 
 bool FormatFrames::selectProfile(const QString& profile) {
@@ -566,6 +581,9 @@ ProfileFormValues FormatFrames::customValues() const {
     values.Check2 = Check2->checkState() == Qt::Checked;
     values.Option1 = Option1->isChecked();
     values.Option2 = Option2->isChecked();
+    // Only a preset starts from a built-in profile; "Custom Format" is the boxes alone.
+    if (presetChosen())
+        values.BasedOn = m_basedOn;
     return values;
 }
 

@@ -60,8 +60,16 @@ public:
     // The profile a run converts with: "Custom Format" for a preset, whose values stand in
     // the custom boxes; otherwise the box's text.
     QString profileForRun() const;
-    // Puts a whole set of custom values into the custom boxes at once.
+    // Puts a whole set of custom values into the custom boxes at once, and the built-in
+    // profile they start from (BasedOn), which a run with the chosen preset converts by.
     void applyCustomValues(const ProfileFormValues& values);
+    // The built-in profile of today's group the chosen preset starts from; empty for one
+    // of the custom boxes alone. Set by applyCustomValues, or (at start-up, when the boxes
+    // hold the preset's values already) on its own.
+    void setBasedOn(const QString& profile);
+    // Whether the chosen profile is one a preset of one's own can start from: "Custom
+    // Format", a preset, or one of today's built-in profiles.
+    bool canSavePreset() const;
 
     // Puts what each built-in profile makes into its item's tooltip, once FFmpeg's
     // libraries are open; "Custom Format"'s follows the custom boxes. The profile box's
@@ -97,8 +105,9 @@ public:
     // control as it was, so the caller's error trap reports it.
     void restoreText(const QString& control, const QString& text);
 
-    // The texts and states of the custom controls as the profile mapping reads them.
-    // The output choice (Option3, Option4, Text2) belongs to the window and stays unset.
+    // The texts and states of the custom controls as the profile mapping reads them, with
+    // the built-in profile the chosen preset starts from. The output choice (Option3,
+    // Option4, Text2) belongs to the window and stays unset.
     ProfileFormValues customValues() const;
 
     // The profile box, for the presets kept in it: its chosen item, an item's text, the
@@ -133,6 +142,7 @@ private:
     void scheduleProfileMakes();
     void updateProfileMakes();
 
+    QString m_basedOn;
     Estimator m_sizeEstimate;
     std::function<QString(const QString&)> m_describePreset;
     QTimer* m_makesLater = nullptr;

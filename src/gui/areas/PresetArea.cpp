@@ -8,6 +8,7 @@
 #include "profiles/Catalogue.h"
 #include "profiles/ProfileDescription.h"
 #include "profiles/ProfileFormValues.h"
+#include "profiles/ProfileTable.h"
 
 namespace clipvane {
 
@@ -27,6 +28,12 @@ PresetArea::PresetArea(FormatFrames& formats, Dialogs& dialogs, QString folder, 
     connect(&m_formats, &FormatFrames::profileIndexChanged, this, [this](int index) {
         m_previous = m_shown;
         m_shown = index;
+        // A preset chosen by the program (the remembered choice at start-up) finds its
+        // values in the boxes already; the profile it starts from is in its file alone.
+        if (m_formats.presetChosen()) {
+            const PresetFile::Read read = m_store.load(m_formats.profileText());
+            m_formats.setBasedOn(read.values ? read.values->BasedOn : QString());
+        }
     });
     // A choice of the user's only: restoring the remembered profile at start-up leaves the
     // custom boxes with the values they had when the window closed.
@@ -74,9 +81,16 @@ void PresetArea::profileChosen(int index) {
 }
 
 void PresetArea::savePreset() {
-    const QString current = m_formats.presetChosen() ? m_formats.profileText() : QString();
+    const bool preset = m_formats.presetChosen();
+    const QString current = preset ? m_formats.profileText() : QString();
+    // From one of today's profiles, the preset starts as that profile: its codecs and
+    // rates in the boxes, its way of encoding and its limits kept.
+    const QString base = m_formats.profileForRun();
+    const bool fromToday = !preset && Catalogue::todayProfiles().contains(base);
     const std::optional<QString> answer = m_dialogs.inputText(
-        kSaveTitle, QStringLiteral("Name of the preset for these Custom Format settings:"),
+        kSaveTitle,
+        fromToday ? QStringLiteral("Name of the preset that starts from \"%1\":").arg(base)
+                  : QStringLiteral("Name of the preset for these Custom Format settings:"),
         current);
     if (!answer)
         return;
@@ -88,6 +102,8 @@ void PresetArea::savePreset() {
         return;
     }
     ProfileFormValues values = m_formats.customValues();
+    if (fromToday)
+        values = ProfileTable::boxesFor(base, values);
     if (const QString why = PresetFile::problemWith(values); !why.isEmpty()) {
         tell(QStringLiteral("These settings cannot be kept as a preset: %1.").arg(why));
         return;
@@ -103,10 +119,11 @@ void PresetArea::savePreset() {
         return;
     }
     fillProfileBox();
-    // The saved preset becomes the choice; its values are those in the boxes already.
+    // The saved preset becomes the choice, with its values in the boxes.
     const int index = m_formats.findProfile(name);
     if (index >= 0)
         m_formats.setProfileIndex(index);
+    m_formats.applyCustomValues(values);
 }
 
 void PresetArea::deletePreset() {

@@ -31,6 +31,9 @@ class TestPresets : public QObject {
 private slots:
     void withNoPresetTheBoxIsTheCatalogue();
     void savedPresetIsListedKeptAndConvertsWithItsValues();
+    // A preset made from one of today's profiles starts with its codecs and rates in the
+    // boxes and converts by its way and limits, also after a restart.
+    void presetFromATodayProfileKeepsItsWay();
     void presetThatCannotBeUsedIsRefusedWhole_data();
     void presetThatCannotBeUsedIsRefusedWhole();
     void settingsThatCannotBeKeptAreNotSaved();
@@ -181,6 +184,56 @@ void TestPresets::savedPresetIsListedKeptAndConvertsWithItsValues() {
     QCOMPARE(part<QComboBox>(again, "Combo1")->currentText(), QStringLiteral("Camera 2"));
     QCOMPARE(part<QComboBox>(again, "Combo2")->currentText(), QStringLiteral("h264"));
     QVERIFY(part<QComboBox>(again, "Combo2")->isEnabled());
+    QVERIFY(run.h.reports().isEmpty());
+}
+
+void TestPresets::presetFromATodayProfileKeepsItsWay() {
+    RunFixture run;
+    Form1& w = run.start();
+    FormatFrames& f = *part<FormatFrames>(w, "FormatFrames");
+    const QString base = QStringLiteral("MP4 H.264 720p");
+    choose(part<QComboBox>(f, "Combo1"), base);
+    QVERIFY(part<QPushButton>(f, "SavePreset")->isEnabled());
+    QVERIFY(!part<QComboBox>(f, "Combo2")->isEnabled());
+    QVERIFY(saveAs(run.h, QStringLiteral("Phone 720")));
+    QVERIFY(run.h.reports().isEmpty());
+    QVERIFY(run.h.dialogs.callsOf(QStringLiteral("input")).first().text.contains(base));
+
+    // Chosen, with the profile's codecs and rates in the boxes, and the file names it.
+    QCOMPARE(part<QComboBox>(f, "Combo1")->currentText(), QStringLiteral("Phone 720"));
+    QCOMPARE(part<QComboBox>(f, "Combo2")->currentText(), QStringLiteral("h264"));
+    QCOMPARE(part<QComboBox>(f, "Combo9")->currentText(), QStringLiteral(".mp4"));
+    QCOMPARE(part<QComboBox>(f, "Combo4")->currentText(), QStringLiteral("aac"));
+    QCOMPARE(part<QComboBox>(f, "Combo3")->currentText(), QString());
+    QCOMPARE(f.customValues().BasedOn, base);
+    QCOMPARE(f.profileForRun(), Catalogue::customFormat());
+    QFile file(presetFolder(run.h) + QStringLiteral("/Phone 720.preset"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("based-on = MP4 H.264 720p\n"));
+
+    // A run converts by the profile's limits: a full-HD clip comes out at 720p.
+    const QString clip = run.media.filePath(QStringLiteral("wide.mp4"));
+    QVERIFY(test::MakeTestClip(clip, {.size = "1920x1080", .rate = "25", .codecArguments = {}}));
+    part<JobListArea>(w, "ListView1")->append(clip);
+    QTest::mouseClick(part<QPushButton>(w, "PushButton5"), Qt::LeftButton);
+    QCOMPARE(run.messages(), QStringList{QStringLiteral("Done.")});
+    const QJsonObject probe = test::ProbeFile(run.out.filePath(QStringLiteral("wide.mp4")));
+    bool video = false;
+    for (const QJsonValue& stream : probe.value("streams").toArray()) {
+        const QJsonObject s = stream.toObject();
+        if (s.value("codec_type").toString() == QLatin1String("video")) {
+            video = true;
+            QCOMPARE(s.value("width").toInt(), 1280);
+            QCOMPARE(s.value("height").toInt(), 720);
+        }
+    }
+    QVERIFY(video);
+
+    // After a restart the preset still starts from the profile.
+    Form1& again = run.h.restart();
+    FormatFrames& g = *part<FormatFrames>(again, "FormatFrames");
+    QCOMPARE(part<QComboBox>(again, "Combo1")->currentText(), QStringLiteral("Phone 720"));
+    QCOMPARE(g.customValues().BasedOn, base);
     QVERIFY(run.h.reports().isEmpty());
 }
 

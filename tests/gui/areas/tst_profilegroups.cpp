@@ -124,7 +124,8 @@ void TestProfileGroups::aRememberedProfileComesBack() {
     QCOMPARE(part<QComboBox>(second, "Combo1")->currentText(), profile);
     QCOMPARE(part<FormatFrames>(second, "FormatFrames")->profileForRun(), profile);
     QVERIFY(!customBoxesEnabled(second));
-    QVERIFY(!part<QPushButton>(second, "SavePreset")->isEnabled());
+    // A preset of one's own can start from it.
+    QVERIFY(part<QPushButton>(second, "SavePreset")->isEnabled());
     QVERIFY(h.reports().isEmpty());
 
     // Stored by an earlier start under the profile box's key, as any profile is.
