@@ -3,6 +3,7 @@
 
 #include "batch/SourceSummary.h"
 #include "core/LocalName.h"
+#include "engine/PictureLook.h"
 #include "gui/PointerFeedback.h"
 
 #include <sys/stat.h>
@@ -141,6 +142,9 @@ JobListArea::SourceRead ReadSource(const QString& path) {
                        QStringLiteral("\nNot readable as video: ") + media.reason;
         return read;
     }
+    // Whether the pictures are interlaced, where the file's flag cannot be trusted: told
+    // in the tooltip, counted by the estimate, and remembered for the file's conversion.
+    LookAtPictures(*media.facts, path);
     read.summary = SourceSummary(*media.facts, read.bytes);
     read.facts = std::move(media.facts);
     return read;
