@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/SourceSummary.h"
 
+#include "engine/PictureLook.h"
+#include "support/ScopedEnv.h"
 #include "support/SourceKinds.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 #include <time.h>
 
@@ -121,7 +125,9 @@ private slots:
     void manyTracks();
 
 private:
+    QTemporaryDir m_transcoderDir;
     QTemporaryDir m_work;
+    std::optional<ScopedEnv> m_temp;
 };
 
 void TestSourceSummary::initTestCase() {
@@ -131,6 +137,11 @@ void TestSourceSummary::initTestCase() {
     qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
     tzset();
     QVERIFY(m_work.isValid());
+    // The look at the pictures runs the transcoder the program carries.
+    QVERIFY(m_transcoderDir.isValid());
+    QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FFMPEG),
+                        m_transcoderDir.filePath(QStringLiteral("ffmpeg.exe"))));
+    m_temp.emplace("TEMP", QFile::encodeName(m_transcoderDir.path()));
 }
 
 void TestSourceSummary::lines_data() {
@@ -364,57 +375,87 @@ void TestSourceSummary::parts() {
 
 void TestSourceSummary::kinds_data() {
     QTest::addColumn<SourceKind>("kind");
+    QTest::addColumn<bool>("look");            // the pictures are looked at, as a conversion does
     QTest::addColumn<QStringList>("expected"); // lines that follow one another
 
-    QTest::newRow("plain") << SourceKind::Plain
+    QTest::newRow("plain") << SourceKind::Plain << false
                            << QStringList{"Length: 0:02", "Picture: 320x240, h264, 30 a second",
                                           "Sound: aac stereo 48 kHz"};
-    QTest::newRow("rotated") << SourceKind::Rotated
+    QTest::newRow("rotated") << SourceKind::Rotated << false
                              << QStringList{"Picture: 320x240 shown as 240x320 (turned upright), "
                                             "h264, 30 a second"};
     QTest::newRow("anamorphic")
-        << SourceKind::Anamorphic
+        << SourceKind::Anamorphic << false
         << QStringList{"Picture: 360x240 shown as 427x240, mpeg2video, 29.97 a second",
                        "Sound: mp2 stereo 48 kHz"};
-    QTest::newRow("HLG") << SourceKind::Hlg10
+    QTest::newRow("HLG") << SourceKind::Hlg10 << false
                          << QStringList{"Picture: 320x240, hevc, 30 a second, 10-bit, HDR (HLG)"};
-    QTest::newRow("PQ") << SourceKind::Pq10
+    QTest::newRow("PQ") << SourceKind::Pq10 << false
                         << QStringList{"Picture: 320x240, hevc, 30 a second, 10-bit, HDR (PQ)"};
-    QTest::newRow("4:2:2") << SourceKind::H264422
+    QTest::newRow("4:2:2") << SourceKind::H264422 << false
                            << QStringList{"Picture: 320x240, h264, 30 a second, 10-bit 4:2:2"};
     QTest::newRow("variable rate")
-        << SourceKind::Vfr << QStringList{"Picture: 320x240, h264, variable, up to 30 a second"};
-    QTest::newRow("fast") << SourceKind::Fast << QStringList{"Picture: 320x240, h264, 60 a second"};
-    QTest::newRow("surround") << SourceKind::Surround << QStringList{"Sound: aac 5.1 48 kHz"};
+        << SourceKind::Vfr << false
+        << QStringList{"Picture: 320x240, h264, variable, up to 30 a second"};
+    QTest::newRow("fast") << SourceKind::Fast << false
+                          << QStringList{"Picture: 320x240, h264, 60 a second"};
+    QTest::newRow("surround") << SourceKind::Surround << false
+                              << QStringList{"Sound: aac 5.1 48 kHz"};
     QTest::newRow("two sound tracks")
-        << SourceKind::TwoAudio
+        << SourceKind::TwoAudio << false
         << QStringList{"Sound: aac 5.1 48 kHz; aac stereo 48 kHz (default)"};
-    QTest::newRow("96 kHz") << SourceKind::HighRate << QStringList{"Sound: aac stereo 96 kHz"};
-    QTest::newRow("subtitled") << SourceKind::Subtitled
+    QTest::newRow("96 kHz") << SourceKind::HighRate << false
+                            << QStringList{"Sound: aac stereo 96 kHz"};
+    QTest::newRow("subtitled") << SourceKind::Subtitled << false
                                << QStringList{"Sound: aac stereo 48 kHz",
                                               "Subtitles: subrip (text)"};
     QTest::newRow("PQ with tracks")
-        << SourceKind::PqTracks
+        << SourceKind::PqTracks << false
         << QStringList{"Picture: 320x240, hevc, 30 a second, 10-bit, HDR (PQ)",
                        "Sound: aac 5.1 48 kHz; aac stereo 48 kHz (default)",
                        "Subtitles: subrip (text)"};
     QTest::newRow("a phone's tags")
-        << SourceKind::Tagged
+        << SourceKind::Tagged << false
         << QStringList{"Subtitles: mov_text (text)", "Title: Our holiday", "Chapters: 2",
                        "Taken: Monday, 1 July 2024, 12:20:30",
                        "Place: 48.8577\u00b0 N, 2.295\u00b0 E"};
+    // Television's pictures: as their flags say, and as a look at them finds them.
+    QTest::newRow("576i, by its flag")
+        << SourceKind::Tff576 << false
+        << QStringList{"Picture: 720x576, h264, 25 a second, marked interlaced (top field first)"};
+    QTest::newRow("576i, looked at")
+        << SourceKind::Tff576 << true
+        << QStringList{"Picture: 720x576, h264, 25 a second, interlaced (top field first)"};
+    QTest::newRow("480i 16:9, looked at")
+        << SourceKind::Bff480 << true
+        << QStringList{"Picture: 720x480 shown as 853x480, mpeg2video, 29.97 a second,",
+                       "  interlaced (bottom field first)"};
+    QTest::newRow("film in 480i, looked at")
+        << SourceKind::Telecined << true
+        << QStringList{
+               "Picture: 720x480, mpeg2video, 29.97 a second, telecined film (3:2 pulldown)"};
+    QTest::newRow("576p, looked at") << SourceKind::Progressive25 << true
+                                     << QStringList{"Picture: 720x576, mpeg2video, 25 a second"};
     // One picture has no rate to tell.
-    QTest::newRow("still") << SourceKind::Still
+    QTest::newRow("still") << SourceKind::Still << false
                            << QStringList{"Picture: 320x240, png", "Sound: none"};
 }
 
 void TestSourceSummary::kinds() {
     QFETCH(SourceKind, kind);
+    QFETCH(bool, look);
     QFETCH(QStringList, expected);
     const QString path =
         m_work.filePath(SourceFileName(kind, QString::fromLatin1(QTest::currentDataTag())));
     QVERIFY(MakeSource(kind, path));
-    const QString summary = DescribeSource(path);
+    QString summary = DescribeSource(path);
+    if (look) {
+        MediaRead read = ReadMediaFacts(path);
+        QVERIFY2(read.facts, qPrintable(read.reason));
+        LookAtPictures(*read.facts, path);
+        QVERIFY(read.facts->scanLooked);
+        summary = SourceSummary(*read.facts, QFileInfo(path).size());
+    }
     QVERIFY2(HoldsInTurn(summary.split(u'\n'), expected), qPrintable(summary));
     CheckShape(summary);
 }
