@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QUrl>
 
@@ -148,6 +149,13 @@ JobListArea::SourceRead ReadSource(const QString& path) {
     read.summary = SourceSummary(*media.facts, read.bytes);
     read.facts = std::move(media.facts);
     return read;
+}
+
+// A tooltip shown as the text it is: Qt takes a text whose first line looks like markup
+// for rich text, and a file's name (the first line) or a tag in it is anybody's
+// ("<i>Home.mkv" turned the whole tooltip italic and ran its lines together).
+QString PlainTip(const QString& text) {
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }
 
 // Exchanges the marks of two rows, as a move exchanges their texts.
@@ -287,8 +295,8 @@ void JobListArea::describe(const QString& path) {
         const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
         QTreeWidgetItem* item = itemAt(at);
         if (item != nullptr && item->text(0) == path)
-            QToolTip::showText(QCursor::pos(), rowToolTip(indexOfTopLevelItem(item)), viewport(),
-                               visualItemRect(item));
+            QToolTip::showText(QCursor::pos(), PlainTip(rowToolTip(indexOfTopLevelItem(item))),
+                               viewport(), visualItemRect(item));
     });
     watcher->setFuture(promise->future());
     promise->start();
@@ -302,8 +310,8 @@ bool JobListArea::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (QTreeWidgetItem* item = itemAt(help->pos())) {
-            QToolTip::showText(help->globalPos(), rowToolTip(indexOfTopLevelItem(item)), viewport(),
-                               visualItemRect(item));
+            QToolTip::showText(help->globalPos(), PlainTip(rowToolTip(indexOfTopLevelItem(item))),
+                               viewport(), visualItemRect(item));
             return true;
         }
     }

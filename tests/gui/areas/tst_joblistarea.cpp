@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QUrl>
 
@@ -341,6 +342,20 @@ void TestJobListArea::dragPointerAndHint() {
     mouse(plain, QEvent::MouseButtonRelease, centreOf(plain, 0));
 }
 
+namespace {
+
+// The text a tooltip shows: rows' tooltips are handed over as plain text made markup, so
+// that a name holding "<i>" shows as it is.
+QString ShownText(const QString& tip) {
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+} // namespace
+
 void TestJobListArea::tooltipOfARowHoldsItsWholePath_data() {
     QTest::addColumn<int>("hoverRow"); // -1: the blank area below the rows
     QTest::addColumn<bool>("afterMove");
@@ -352,6 +367,8 @@ void TestJobListArea::tooltipOfARowHoldsItsWholePath_data() {
     // Dragging row 0 onto row 1 exchanges the texts; each tooltip goes with its text.
     QTest::newRow("moved down") << 1 << true << 0;
     QTest::newRow("moved up") << 0 << true << 1;
+    // A name is anybody's: one that looks like markup shows as the text it is.
+    QTest::newRow("markup in a name") << 2 << false << 2;
 }
 
 void TestJobListArea::tooltipOfARowHoldsItsWholePath() {
@@ -362,7 +379,8 @@ void TestJobListArea::tooltipOfARowHoldsItsWholePath() {
     const QStringList paths = {
         QStringLiteral("/home/someone/Videos/Holidays/2025/Summer on the coast with the whole "
                        "family/raw camera files/day three/evening at the harbour - long take.mp4"),
-        QStringLiteral("/home/someone/Videos/short.avi")};
+        QStringLiteral("/home/someone/Videos/short.avi"),
+        QStringLiteral("/home/someone/Videos/<i>Home</i> <b>movie</b>.mkv")};
     JobListArea& list = fill(paths);
     // The long path does not fit its column: the row shows a part of it.
     QVERIFY(list.fontMetrics().horizontalAdvance(paths[0]) > list.columnWidth(0));
@@ -370,7 +388,7 @@ void TestJobListArea::tooltipOfARowHoldsItsWholePath() {
         mouse(list, QEvent::MouseButtonPress, centreOf(list, 0));
         mouse(list, QEvent::MouseMove, centreOf(list, 1));
         mouse(list, QEvent::MouseButtonRelease, centreOf(list, 1));
-        QCOMPARE(list.rows(), (QStringList{paths[1], paths[0]}));
+        QCOMPARE(list.rows(), (QStringList{paths[1], paths[0], paths[2]}));
     }
 
     const QPoint at =
@@ -378,7 +396,8 @@ void TestJobListArea::tooltipOfARowHoldsItsWholePath() {
     QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
     QApplication::sendEvent(list.viewport(), &help);
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), expectedRow >= 0 ? paths[expectedRow] : JobListArea::kHint);
+    QCOMPARE(ShownText(QToolTip::text()),
+             expectedRow >= 0 ? paths[expectedRow] : JobListArea::kHint);
     QToolTip::hideText();
 }
 

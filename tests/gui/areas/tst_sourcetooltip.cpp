@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 using namespace clipvane;
@@ -30,6 +31,20 @@ bool HoldsInTurn(const QStringList& lines, const QStringList& expected) {
 
 // A row's tooltip in the window, for a film that carries much: it shows what the file
 // holds, each of many tracks on a line of its own, and fits on the screen.
+namespace {
+
+// The text a tooltip shows: rows' tooltips are handed over as plain text made markup, so
+// that a name holding "<i>" shows as it is.
+QString ShownText(const QString& tip) {
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+} // namespace
+
 class TestSourceToolTip : public QObject {
     Q_OBJECT
 private slots:
@@ -77,7 +92,7 @@ void TestSourceToolTip::filmWithSixTracksFitsTheScreen() {
     QHelpEvent help(QEvent::ToolTip, row.center(), list->viewport()->mapToGlobal(row.center()));
     QApplication::sendEvent(list->viewport(), &help);
     QTRY_VERIFY(QToolTip::isVisible());
-    const QString shown = QToolTip::text();
+    const QString shown = ShownText(QToolTip::text());
     QCOMPARE(shown, list->rowToolTip(0));
 
     const QStringList lines = shown.split(u'\n');
