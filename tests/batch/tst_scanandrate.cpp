@@ -11,9 +11,7 @@
 #include "profiles/ProfileFormValues.h"
 #include "profiles/ProfileTable.h"
 #include "profiles/TodayProfiles.h"
-#include "support/NullProgress.h"
-#include "support/ScopedEnv.h"
-#include "support/SourceKinds.h"
+#include "support/RealConversions.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,13 +93,6 @@ double OutOfRange(const QString& file) {
     return frames > 0 ? sum / frames : 1;
 }
 
-QString NotFinished(const ConvertResult& result) {
-    if (result.kind == ConvertResult::Kind::Converted &&
-        result.outcome.kind == ConversionOutcome::Kind::Finished)
-        return {};
-    return result.refusal + result.problem + result.outcome.errorTail.right(2000);
-}
-
 } // namespace
 
 class TestScanAndRate : public QObject {
@@ -124,49 +115,20 @@ private slots:
     void progressiveKeepsItsDetail();
 
 private:
-    QString sourceOf(SourceKind kind);
-    ConvertResult convert(const QString& source, const QString& profile, const QString& folder);
+    QString sourceOf(SourceKind kind) { return m_real.sourceOf(kind); }
+    ConvertResult convert(const QString& source, const QString& profile, const QString& folder) {
+        return m_real.convert(source, profile, folder);
+    }
 
-    QTemporaryDir m_transcoderDir;
-    QTemporaryDir m_work;
-    QMap<SourceKind, QString> m_sources;
-    std::optional<ScopedEnv> m_temp;
+    RealConversions m_real;
 };
 
 void TestScanAndRate::initTestCase() {
-    QVERIFY(m_transcoderDir.isValid());
-    QVERIFY(m_work.isValid());
-    QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FFMPEG),
-                        m_transcoderDir.filePath(QStringLiteral("ffmpeg.exe"))));
-    m_temp.emplace("TEMP", QFile::encodeName(m_transcoderDir.path()));
+    QVERIFY(m_real.begin());
 }
 
 void TestScanAndRate::cleanupTestCase() {
-    m_temp.reset();
-}
-
-QString TestScanAndRate::sourceOf(SourceKind kind) {
-    if (!m_sources.contains(kind)) {
-        const QString path = m_work.filePath(
-            SourceFileName(kind, QStringLiteral("source%1").arg(static_cast<int>(kind))));
-        if (!MakeSource(kind, path))
-            return QString();
-        m_sources.insert(kind, path);
-    }
-    return m_sources.value(kind);
-}
-
-ConvertResult TestScanAndRate::convert(const QString& source, const QString& profile,
-                                       const QString& folder) {
-    const QString out = m_work.filePath(folder);
-    QDir().mkpath(out);
-    ProfileFormValues values = firstStartValues();
-    values.Option3 = true;
-    values.Text2 = out;
-    QTimer timer;
-    NullProgress progress;
-    Avc avc(&timer, &progress);
-    return ConvertFile(source, profile, values, avc, {});
+    m_real.end();
 }
 
 void TestScanAndRate::wholePictures_data() {
@@ -295,7 +257,7 @@ void TestScanAndRate::progressiveKeepsItsDetail() {
         ProfileTable::apply(*ProfileTable::rowFor(profile, firstStartValues()), s);
         s.DeInterlace = deinterlace;
         s.SourceFile = source;
-        s.DestFile = m_work.filePath(QStringLiteral("detail-%1.wmv").arg(deinterlace));
+        s.DestFile = m_real.work(QStringLiteral("detail-%1.wmv").arg(deinterlace));
         QVERIFY(RunToEnd(QStringLiteral(CLIPVANE_FFMPEG),
                          BuildTranscoderArguments(s, true, &*read.facts,
                                                   ProfileTable::targetNeedsFor(profile))));

@@ -5,9 +5,7 @@
 #include "engine/Avc.h"
 #include "profiles/ProfileCases.h"
 #include "profiles/ProfileFormValues.h"
-#include "support/NullProgress.h"
-#include "support/ScopedEnv.h"
-#include "support/SourceKinds.h"
+#include "support/RealConversions.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,14 +112,6 @@ PictureStats StatsOf(const QString& file) {
     return stats;
 }
 
-// Why a conversion did not give a finished result; empty when it did.
-QString NotFinished(const ConvertResult& result) {
-    if (result.kind == ConvertResult::Kind::Converted &&
-        result.outcome.kind == ConversionOutcome::Kind::Finished)
-        return {};
-    return result.refusal + result.problem + result.outcome.errorTail.right(2000);
-}
-
 double Duration(const QJsonObject& probe, const QJsonObject& stream) {
     bool ok = false;
     const double own = stream.value("duration").toString().toDouble(&ok);
@@ -156,51 +146,29 @@ private:
     ConvertResult convert(const QString& source, const QString& profile,
                           const ConvertFLVMessages& messages = {});
 
-    QTemporaryDir m_transcoderDir;
-    QTemporaryDir m_work;
-    QMap<SourceKind, QString> m_sources;
-    std::optional<ScopedEnv> m_temp;
+    RealConversions m_real;
 };
 
 void TestSourceFit::initTestCase() {
-    QVERIFY(m_transcoderDir.isValid());
-    QVERIFY(m_work.isValid());
-    QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FFMPEG),
-                        m_transcoderDir.filePath(QStringLiteral("ffmpeg.exe"))));
-    m_temp.emplace("TEMP", QFile::encodeName(m_transcoderDir.path()));
+    QVERIFY(m_real.begin());
 }
 
 void TestSourceFit::cleanupTestCase() {
-    m_temp.reset();
+    m_real.end();
 }
 
-// Each kind is made once, when a row first needs it.
 QString TestSourceFit::sourceOf(SourceKind kind) {
-    if (!m_sources.contains(kind)) {
-        const QString path = m_work.filePath(
-            SourceFileName(kind, QStringLiteral("source%1").arg(static_cast<int>(kind))));
-        if (!MakeSource(kind, path))
-            return QString();
-        m_sources.insert(kind, path);
-    }
-    return m_sources.value(kind);
+    return m_real.sourceOf(kind);
 }
 
 QString TestSourceFit::outputFolder() const {
-    return m_work.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    return m_real.work(QString::fromLatin1(QTest::currentDataTag()));
 }
 
 ConvertResult TestSourceFit::convert(const QString& source, const QString& profile,
                                      const ConvertFLVMessages& messages) {
-    const QString out = outputFolder();
-    QDir().mkpath(out);
-    ProfileFormValues values = firstStartValues();
-    values.Option3 = true;
-    values.Text2 = out;
-    QTimer timer;
-    NullProgress progress;
-    Avc avc(&timer, &progress);
-    return ConvertFile(source, profile, values, avc, messages);
+    return m_real.convert(source, profile, QString::fromLatin1(QTest::currentDataTag()),
+                          firstStartValues(), messages);
 }
 
 void TestSourceFit::resultPlaysRight_data() {

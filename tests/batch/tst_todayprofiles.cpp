@@ -5,9 +5,7 @@
 #include "engine/Avc.h"
 #include "profiles/ProfileCases.h"
 #include "profiles/ProfileFormValues.h"
-#include "support/NullProgress.h"
-#include "support/ScopedEnv.h"
-#include "support/SourceKinds.h"
+#include "support/RealConversions.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -102,13 +100,6 @@ bool IndexBeforeData(const QString& file) {
     return false;
 }
 
-QString NotFinished(const ConvertResult& result) {
-    if (result.kind == ConvertResult::Kind::Converted &&
-        result.outcome.kind == ConversionOutcome::Kind::Finished)
-        return {};
-    return result.refusal + result.problem + result.outcome.errorTail.right(2000);
-}
-
 } // namespace
 
 class TestTodayProfiles : public QObject {
@@ -131,52 +122,35 @@ private:
     QString sourceOf(SourceKind kind);
     ConvertResult convert(const QString& source, const QString& profile, bool keepDates = true);
 
-    QTemporaryDir m_transcoderDir;
-    QTemporaryDir m_work;
-    QMap<SourceKind, QString> m_sources;
-    std::optional<ScopedEnv> m_temp;
+    RealConversions m_real;
 };
 
 void TestTodayProfiles::initTestCase() {
-    QVERIFY(m_transcoderDir.isValid());
-    QVERIFY(m_work.isValid());
-    QVERIFY(QFile::copy(QStringLiteral(CLIPVANE_FFMPEG),
-                        m_transcoderDir.filePath(QStringLiteral("ffmpeg.exe"))));
-    m_temp.emplace("TEMP", QFile::encodeName(m_transcoderDir.path()));
+    QVERIFY(m_real.begin());
 }
 
 void TestTodayProfiles::cleanupTestCase() {
-    m_temp.reset();
+    m_real.end();
 }
 
+// The sources are dated a day of their own, which their results must take.
 QString TestTodayProfiles::sourceOf(SourceKind kind) {
-    if (!m_sources.contains(kind)) {
-        const QString path = m_work.filePath(
-            SourceFileName(kind, QStringLiteral("source%1").arg(static_cast<int>(kind))));
-        if (!MakeSource(kind, path))
-            return QString();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite) ||
-            !file.setFileTime(kSourceDate, QFileDevice::FileModificationTime))
-            return QString();
-        m_sources.insert(kind, path);
-    }
-    return m_sources.value(kind);
+    const QString path = m_real.sourceOf(kind);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(kSourceDate, QFileDevice::FileModificationTime))
+        return QString();
+    return path;
 }
 
 ConvertResult TestTodayProfiles::convert(const QString& source, const QString& profile,
                                          bool keepDates) {
-    const QString out = m_work.filePath(QString::fromLatin1(QTest::currentDataTag()) +
-                                        QString::fromLatin1(QTest::currentTestFunction()));
-    QDir().mkpath(out);
     ProfileFormValues values = firstStartValues();
-    values.Option3 = true;
-    values.Text2 = out;
     values.KeepDates = keepDates;
-    QTimer timer;
-    NullProgress progress;
-    Avc avc(&timer, &progress);
-    return ConvertFile(source, profile, values, avc, {});
+    return m_real.convert(source, profile,
+                          QString::fromLatin1(QTest::currentDataTag()) +
+                              QString::fromLatin1(QTest::currentTestFunction()),
+                          values);
 }
 
 void TestTodayProfiles::resultIsWhatTheTargetPlays_data() {
