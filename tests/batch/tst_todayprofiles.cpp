@@ -214,7 +214,7 @@ void TestTodayProfiles::resultIsWhatTheTargetPlays_data() {
     QTest::newRow("hlg av1") << K::Hlg10 << av1 << "av1 Main yuv420p10le" << 0 << "320x240" << 30.0
                              << "arib-std-b67"
                              << "opus 2" << none;
-    QTest::newRow("4:2:2 5.1 h264") << K::Surround << h264 << "h264 High yuv420p" << 41 << "320x240"
+    QTest::newRow("5.1 h264") << K::Surround << h264 << "h264 High yuv420p" << 41 << "320x240"
                                     << 30.0 << none << "aac 2" << none;
     QTest::newRow("4:2:2 h265") << K::H264422 << h265 << "hevc Main_10 yuv420p10le" << 0
                                 << "320x240" << 30.0 << none << "aac 2" << none;
