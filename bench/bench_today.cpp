@@ -3,7 +3,7 @@
 // of the same clip: how close the pictures stay to the source, how large the file is and
 // how long the conversion takes.
 //
-// The clip is made here: five seconds of 1920x1080 at 30 pictures a second, a slow pan
+// The clip is made here: twelve seconds of 1920x1080 at 30 pictures a second, a slow pan
 // across a detailed fractal picture with a test panel moving over it and a light grain
 // that changes every picture, as a camera's clip has; the sound a tone with pink noise.
 // It is stored as a phone stores it: H.264 of some 20 Mb/s and AAC sound in MP4.
@@ -16,8 +16,9 @@
 // whole run's time over the baseline's, for h264 "MP4 H.264 (plays everywhere)", h265
 // "MP4 H.265 (half the size)" and av1 "MKV AV1 (smallest)". The program's own part of a
 // run (starting, loading FFmpeg's libraries to read the source, the check) is a fixed
-// cost of a few tenths of a second at most, which weighs on a five-second clip converted
-// on many cores far more than on a film.
+// cost of about a tenth of a second, which weighs on a short clip converted on many cores
+// far more than on a film: the clip is long enough that a conversion takes a few seconds
+// there too.
 //
 // Each profile is compared on its own, in rounds of four runs (base, profile, profile,
 // base, every other round the other way round), so that both sides of a comparison run
@@ -44,7 +45,7 @@ using namespace clipvane;
 
 namespace {
 
-constexpr int kSeconds = 5;
+constexpr int kSeconds = 12;
 
 struct Kind {
     const char* key;
