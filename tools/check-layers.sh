@@ -4,7 +4,8 @@
 # above its own or from a sibling front. The floors, lowest first:
 #   core -> engine -> profiles -> batch -> cli | gui -> app
 # A folder may include its own headers and those of the floors below it; cli and gui
-# never include each other, and nothing outside app/ includes app/.
+# never include each other, and nothing outside app/ includes app/. Nor may a file below
+# the fronts take a callback or a pointer to a type of theirs.
 # Usage: tools/check-layers.sh [SOURCE_DIR]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}/src"
@@ -42,7 +43,24 @@ while IFS= read -r -d '' file; do
     done < <(grep -n -o -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' "$file" |
              sed -E 's/^([0-9]+):.*"([^"]*)"$/\1:\2/' || true)
 done < <(find . -mindepth 2 \( -name '*.cpp' -o -name '*.h' \) -printf '%P\0')
+
+# Below the fronts nothing may hold on to a front's type, whatever it includes: a
+# callback (std::function) or a pointer or reference to a type of gui/ or cli/ (made
+# known by a declaration of its own) would let the run reach back up into a window or a
+# command line. The types are those defined at namespace level in the fronts' headers.
+front_types="$(grep -hoE '^(class|struct)[[:space:]]+[A-Z][A-Za-z0-9_]*([[:space:]]+final)?[[:space:]]*[:{]' \
+                   gui/*.h gui/*/*.h cli/*.h 2>/dev/null |
+               sed -E 's/^(class|struct)[[:space:]]+([A-Za-z0-9_]+).*/\2/' | sort -u | paste -sd '|' -)"
+if [ -n "$front_types" ]; then
+    while IFS= read -r hit; do
+        echo "src/$hit: holds a type of gui/ or cli/ below the fronts"
+        status=1
+    done < <(grep -rnE "std::function<[^;]*\b($front_types)\b|\b($front_types)[[:space:]]*[*&]|^[[:space:]]*(class|struct)[[:space:]]+($front_types)[[:space:]]*;" \
+                 core engine profiles batch --include='*.h' --include='*.cpp' || true)
+fi
+
 if [ "$status" -eq 0 ]; then
-    echo "Every include under src/ goes to its own floor or one below it."
+    echo "Every include under src/ goes to its own floor or one below it, and nothing below"
+    echo "the fronts holds a type of theirs."
 fi
 exit "$status"
