@@ -239,10 +239,6 @@ struct Picture {
     double filled = 1;
 };
 
-double EvenAtLeastTwo(double value) {
-    return std::max(2.0, std::round(value / 2.0) * 2.0);
-}
-
 bool ParsedSize(const QString& size, double& width, double& height) {
     static const QRegularExpression wxh(QStringLiteral("^([0-9]+)x([0-9]+)$"));
     const QRegularExpressionMatch match = wxh.match(size);
@@ -272,24 +268,10 @@ Picture PictureOf(const ProfileOutput& out, const TargetNeeds& needs, const Medi
     } else {
         const double uprightH = f.rotation % 180 == 0 ? f.height : f.width;
         const double shown = f.displayAspect() > 0 ? f.displayAspect() : 4.0 / 3.0;
-        double h = uprightH > 0 ? uprightH : 240;
-        double boxW = needs.largestWidth;
-        double boxH = needs.largestHeight;
-        if (needs.turnsForPortrait && shown < 1.0)
-            std::swap(boxW, boxH);
-        double factor = 1.0;
-        if (boxW > 0 && h * shown > boxW)
-            factor = std::min(factor, boxW / (h * shown));
-        if (boxH > 0 && h > boxH)
-            factor = std::min(factor, boxH / h);
-        // Even sizes for 4:2:0, kept inside the bound.
-        const double fitH = h * factor;
-        p.height = out.gif ? std::max(1.0, std::round(fitH)) : EvenAtLeastTwo(fitH);
-        p.width = out.gif ? std::max(1.0, std::round(fitH * shown)) : EvenAtLeastTwo(fitH * shown);
-        if (boxW > 0 && p.width > boxW)
-            p.width = out.gif ? boxW : std::floor(boxW / 2) * 2;
-        if (boxH > 0 && p.height > boxH)
-            p.height = out.gif ? boxH : std::floor(boxH / 2) * 2;
+        const FittedFrame fitted =
+            FitInsideTarget(uprightH > 0 ? uprightH : 240, shown, needs, out.gif);
+        p.width = fitted.width;
+        p.height = fitted.height;
         constexpr double fullHd = 1920.0 * 1080.0;
         if (out.extension.compare(QLatin1String(".rm"), Qt::CaseInsensitive) == 0 &&
             p.width * p.height > fullHd) {

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/SourceReadAhead.h"
 
-#include "core/LocalName.h"
 #include "engine/PictureLook.h"
 
 #include <QThreadPool>
 
 #include <memory>
-
-#include <sys/stat.h>
 
 namespace clipvane {
 
@@ -25,21 +22,6 @@ SourceReadAhead::~SourceReadAhead() {
     // running behind the run that asked for it.
     for (const Entry& entry : std::as_const(m_entries))
         entry.result.wait();
-}
-
-SourceReadAhead::Stamp SourceReadAhead::stampOf(const QString& path) {
-    struct stat info {};
-    Stamp stamp;
-    if (::stat(LocalNameBytes(path).constData(), &info) != 0)
-        return stamp;
-    constexpr qint64 kNs = 1000000000;
-    stamp.valid = true;
-    stamp.device = static_cast<quint64>(info.st_dev);
-    stamp.inode = static_cast<quint64>(info.st_ino);
-    stamp.size = static_cast<qint64>(info.st_size);
-    stamp.changed = static_cast<qint64>(info.st_ctim.tv_sec) * kNs + info.st_ctim.tv_nsec;
-    stamp.modified = static_cast<qint64>(info.st_mtim.tv_sec) * kNs + info.st_mtim.tv_nsec;
-    return stamp;
 }
 
 void SourceReadAhead::begin(const QString& path) {
@@ -59,7 +41,7 @@ void SourceReadAhead::begin(const QString& path) {
     }
     QThreadPool::globalInstance()->start([promise, path] {
         Ahead ahead;
-        ahead.stamp = stampOf(path);
+        ahead.stamp = FileStamp::of(path);
         try {
             ahead.read = ReadMediaFacts(path);
             // The look at the pictures, where one is needed, is made here too, while
@@ -69,7 +51,7 @@ void SourceReadAhead::begin(const QString& path) {
         } catch (...) {
             // Whatever went wrong is met again, and reported, by the read at the file's
             // turn: an invalid stamp makes sure that one happens.
-            ahead.stamp = Stamp{};
+            ahead.stamp = FileStamp{};
         }
         promise->set_value(std::move(ahead));
     });
@@ -91,7 +73,7 @@ MediaRead SourceReadAhead::take(const QString& path) {
     const std::shared_future<Ahead> result = detach(path);
     if (result.valid()) {
         const Ahead& ahead = result.get();
-        if (ahead.stamp.valid && ahead.stamp == stampOf(path))
+        if (ahead.stamp.valid && ahead.stamp == FileStamp::of(path))
             return ahead.read;
     }
     return ReadMediaFacts(path);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/FileStamp.h"
 #include "engine/MediaFacts.h"
 
 #include <QList>
@@ -33,18 +34,8 @@ public:
     void drop(const QString& path);
 
 private:
-    // What identifies the content of a file at one moment, as stat(2) tells it.
-    struct Stamp {
-        bool valid = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 changed = 0;  // ns
-        qint64 modified = 0; // ns
-        bool operator==(const Stamp&) const = default;
-    };
     struct Ahead {
-        Stamp stamp; // taken before the read
+        FileStamp stamp; // taken before the read
         MediaRead read;
     };
     struct Entry {
@@ -52,7 +43,6 @@ private:
         std::shared_future<Ahead> result;
     };
 
-    static Stamp stampOf(const QString& path);
     // Takes path's entry out of the list; an invalid future when there is none.
     std::shared_future<Ahead> detach(const QString& path);
 

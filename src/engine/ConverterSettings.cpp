@@ -370,27 +370,9 @@ SourceFit FitToSource(const ConverterSettings& s, const MediaFacts& f, const Tar
         } else if (shown > 0 && s.VideoSize.isEmpty()) {
             // "Same as input": the shape as shown, in square pixels and, for 4:2:0, even
             // sizes. The height stays; the width follows the shape.
-            double fitH = uprightH;
-            // A target with a largest frame: the picture as shown is brought down inside
-            // it, never enlarged.
-            int boxW = needs.largestWidth;
-            int boxH = needs.largestHeight;
-            if (needs.turnsForPortrait && shown < 1.0)
-                std::swap(boxW, boxH);
-            double factor = 1.0;
-            if (boxW > 0 && fitH * shown > boxW)
-                factor = std::min(factor, boxW / (fitH * shown));
-            if (boxH > 0 && fitH > boxH)
-                factor = std::min(factor, boxH / fitH);
-            fitH *= factor;
-            int h = gif ? std::max(1, static_cast<int>(std::lround(fitH))) : EvenAtLeastTwo(fitH);
-            int w = gif ? std::max(1, static_cast<int>(std::lround(fitH * shown)))
-                        : EvenAtLeastTwo(fitH * shown);
-            // Rounding up to an even size must not step over the bound.
-            if (boxW > 0 && w > boxW)
-                w = gif ? boxW : boxW / 2 * 2;
-            if (boxH > 0 && h > boxH)
-                h = gif ? boxH : boxH / 2 * 2;
+            const FittedFrame fitted = FitInsideTarget(uprightH, shown, needs, gif);
+            int w = fitted.width;
+            int h = fitted.height;
             if (IsRealMediaOutput(s) && static_cast<double>(w) * h > kRealMediaPixels) {
                 const double factor = std::sqrt(kRealMediaPixels / (static_cast<double>(w) * h));
                 w = EvenAtLeastTwo(w * factor);
@@ -550,6 +532,30 @@ QString AbsolutePath(const QString& path) {
     if (!resourceLike && QDir::isAbsolutePath(path.left(nul)))
         return path;
     return QDir::currentPath() + QLatin1Char('/') + path;
+}
+
+FittedFrame FitInsideTarget(double uprightHeight, double shape, const TargetNeeds& needs,
+                            bool anySize) {
+    int boxW = needs.largestWidth;
+    int boxH = needs.largestHeight;
+    if (needs.turnsForPortrait && shape < 1.0)
+        std::swap(boxW, boxH);
+    double factor = 1.0;
+    if (boxW > 0 && uprightHeight * shape > boxW)
+        factor = std::min(factor, boxW / (uprightHeight * shape));
+    if (boxH > 0 && uprightHeight > boxH)
+        factor = std::min(factor, boxH / uprightHeight);
+    const double h = uprightHeight * factor;
+    FittedFrame fitted;
+    fitted.height = anySize ? std::max(1, static_cast<int>(std::lround(h))) : EvenAtLeastTwo(h);
+    fitted.width =
+        anySize ? std::max(1, static_cast<int>(std::lround(h * shape))) : EvenAtLeastTwo(h * shape);
+    // Rounding up to an even size must not step over the bound.
+    if (boxW > 0 && fitted.width > boxW)
+        fitted.width = anySize ? boxW : boxW / 2 * 2;
+    if (boxH > 0 && fitted.height > boxH)
+        fitted.height = anySize ? boxH : boxH / 2 * 2;
+    return fitted;
 }
 
 QString VideoEncoderFor(const QString& codec, const QString& destFile) {

@@ -109,6 +109,16 @@ struct TargetNeeds {
     double gifFrameRate = 0;
 };
 
+// The size a picture kept at its own size is written at: its upright height and its
+// shape as shown, in square pixels, brought inside the target's largest frame (turned
+// for a standing picture) and never enlarged; even sides unless anySize (a GIF's).
+struct FittedFrame {
+    int width = 0;
+    int height = 0;
+};
+FittedFrame FitInsideTarget(double uprightHeight, double shape, const TargetNeeds& needs,
+                            bool anySize);
+
 // A path as it is handed to the transcoder: absolute, so that a relative name holding ":"
 // is not read as a protocol, nor one starting with "-" as an option.
 QString AbsolutePath(const QString& path);

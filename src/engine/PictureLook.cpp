@@ -2,7 +2,7 @@
 #include "engine/PictureLook.h"
 
 #include "core/Failure.h"
-#include "core/LocalName.h"
+#include "core/FileStamp.h"
 #include "engine/ConverterSettings.h"
 #include "engine/MediaFacts.h"
 #include "engine/TranscoderFolder.h"
@@ -13,8 +13,6 @@
 #include <QProcess>
 
 #include <memory>
-
-#include <sys/stat.h>
 
 namespace clipvane {
 
@@ -27,20 +25,6 @@ constexpr int kPictures = 300;
 // and the file's own flag stands.
 constexpr int kLookMilliseconds = 60000;
 
-// What identifies the content of a file at one moment.
-struct Stamp {
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modified = 0;
-    qint64 changed = 0;
-    bool operator==(const Stamp&) const = default;
-};
-
-size_t qHash(const Stamp& stamp, size_t seed = 0) {
-    return ::qHash(stamp.inode, seed) ^ ::qHash(stamp.modified, seed);
-}
-
 struct Seen {
     MediaFacts::Scan scan = MediaFacts::Scan::Progressive;
     bool topFieldFirst = true;
@@ -51,8 +35,8 @@ QMutex& SeenLock() {
     return lock;
 }
 
-QHash<Stamp, Seen>& SeenFiles() {
-    static QHash<Stamp, Seen> seen;
+QHash<FileStamp, Seen>& SeenFiles() {
+    static QHash<FileStamp, Seen> seen;
     return seen;
 }
 
@@ -142,13 +126,9 @@ bool ReadPictureLook(const QByteArray& report, MediaFacts& facts) {
 void LookAtPictures(MediaFacts& facts, const QString& path) {
     if (!NeedsPictureLook(facts))
         return;
-    struct stat info = {};
-    if (::stat(LocalNameBytes(path).constData(), &info) != 0)
+    const FileStamp stamp = FileStamp::of(path);
+    if (!stamp.valid)
         return;
-    const Stamp stamp{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),
-                      static_cast<qint64>(info.st_size),
-                      info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
-                      info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
     {
         const QMutexLocker locked(&SeenLock());
         const auto seen = SeenFiles().constFind(stamp);
