@@ -9,6 +9,7 @@
 #include "gui/areas/PresetArea.h"
 #include "profiles/Catalogue.h"
 #include "profiles/PresetStore.h"
+#include "support/ChooseItem.h"
 #include "support/Probe.h"
 #include "support/TestClip.h"
 #include "support/WindowPart.h"
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 
 using namespace clipvane;
+using clipvane::test::choose;
 using clipvane::test::part;
 using clipvane::test::RunFixture;
 using clipvane::test::WindowHarness;
@@ -48,14 +50,6 @@ QStringList itemsOf(const QComboBox* box) {
     for (int i = 0; i < box->count(); ++i)
         items.append(box->itemText(i));
     return items;
-}
-
-// Chooses an item of the profile box as the user does.
-void choose(QComboBox* box, const QString& text) {
-    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    QVERIFY2(index >= 0, qPrintable(text));
-    box->setCurrentIndex(index);
-    emit box->activated(index);
 }
 
 void setBox(QComboBox* box, const QString& text) {

@@ -3,6 +3,7 @@
 #include "gui/areas/FormatFrames.h"
 #include "profiles/Catalogue.h"
 #include "profiles/PresetStore.h"
+#include "support/ChooseItem.h"
 #include "support/WindowPart.h"
 
 #include <QCheckBox>
@@ -12,18 +13,11 @@
 #include <QTest>
 
 using namespace clipvane;
+using clipvane::test::choose;
 using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 namespace {
-
-// Chooses an item of the profile box as the user does.
-void choose(QComboBox* box, const QString& text) {
-    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    QVERIFY2(index >= 0, qPrintable(text));
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
 
 // The twelve controls that only "Custom Format" and the presets use.
 bool customBoxesEnabled(const Form1& w) {

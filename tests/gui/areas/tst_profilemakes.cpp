@@ -8,6 +8,7 @@
 #include "profiles/PresetStore.h"
 #include "profiles/ProfileDescription.h"
 #include "profiles/ProfileFormValues.h"
+#include "support/ChooseItem.h"
 #include "support/TestClip.h"
 #include "support/WindowPart.h"
 
@@ -23,18 +24,11 @@
 #include <QTest>
 
 using namespace clipvane;
+using clipvane::test::choose;
 using clipvane::test::part;
 using clipvane::test::WindowHarness;
 
 namespace {
-
-// Chooses an item of the profile box as the user does.
-void choose(QComboBox* box, const QString& text) {
-    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    QVERIFY2(index >= 0, qPrintable(text));
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
 
 QString lineOf(const Form1& w) {
     return part<QLabel>(w, "ProfileMakes")->text();
